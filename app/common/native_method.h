@@ -1,0 +1,113 @@
+#pragma once
+// The app module's client of the native bridge on channel "local": outgoing method calls,
+// the bridge's four calls back as broadcast views, and the preference-store queries that it
+// answers itself. Results complete later on the UI thread; an error, a missing reply or a
+// reply of the wrong type completes with nullopt / false and never throws.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/subscription.h"
+#include "polarune/engine/binary_messenger.h"
+#include "polarune/engine/method_call.h"
+#include "polarune/engine/ui_method_channel.h"
+
+namespace polarune::app {
+
+// A filtered view of a channel's incoming calls. Each listen() adds one more listener;
+// listeners get only calls that arrive after they subscribed.
+template <class T>
+class CallView {
+ public:
+  using Convert = std::function<std::optional<T>(const engine::Value& arguments)>;
+  CallView(Broadcast<engine::MethodCall>* source, std::string method, Convert convert)
+      : source_(source), method_(std::move(method)), convert_(std::move(convert)) {}
+
+  Subscription listen(std::function<void(const T&)> listener) const {
+    return source_->listen([method = method_, convert = convert_,
+                            listener = std::move(listener)](const engine::MethodCall& call) {
+      if (call.method != method) return;
+      if (auto value = convert(call.arguments)) listener(*value);
+    });
+  }
+
+ private:
+  Broadcast<engine::MethodCall>* source_;
+  std::string method_;
+  Convert convert_;
+};
+
+// Device identifier and name of one scan entry, in the map's order; the name is "" when the
+// entry has none (or it is not a text).
+using ScanResult = std::vector<std::pair<std::string, std::string>>;
+struct NoArguments {};
+
+template <class T>
+using Done = std::function<void(std::optional<T>)>;
+
+class NativeMethod {
+ public:
+  static NativeMethod& instance();
+
+  // Binds the channel to the engine's UI-side messenger (start-up does this once; tests
+  // rebind to a fresh engine). Until bound every call completes with nullopt / false.
+  void attach(engine::BinaryMessenger* messenger);
+  void detach();
+
+  // Incoming calls.
+  CallView<engine::MethodCall> _methodStream();
+  CallView<std::vector<int>> bleReceive();  // bytes 0..255; malformed frames are dropped
+  CallView<ScanResult> scanResult();
+  CallView<std::string> connected();  // the device name ("" when missing)
+  CallView<NoArguments> disConnected();
+
+  // Outgoing calls.
+  void getPlatformVersion(Done<std::string> done);
+  void getVersion(Done<std::string> done);
+  // Off macOS answers "2110121025" without a call.
+  void getBuildVersion(Done<std::string> done);
+  // The installation identifier: stored once, a millisecond time stamp as decimal text.
+  std::string serialNumber();
+  std::optional<std::string> getString(const std::string& key);
+  void setString(const std::string& key, const std::string& value,
+                 std::function<void(bool stored)> done = {});
+  // A real number, or a text that parses as one; nullopt for anything else or an error.
+  void cpuTemper(Done<double> done);
+  void getConnectedBleName(Done<std::string> done);
+  void scan();
+  // Empties Global.cmdCount first. done(true) when the bridge answered with success.
+  void connect(const std::string& name, std::function<void(bool ok)> done = {});
+  void disConnect(std::function<void(bool ok)> done = {});
+  // Logs "cmd " + hex first. done(true) when the bridge wrote the bytes.
+  void cmd(const std::string& hex, std::function<void(bool written)> done = {});
+
+  // Device operations: defined in app/protocol/
+  void switchMode(int mode);
+  void switchModeAccordingTemperDiff(int type);
+  void sendBleCmdByAutoMode(int target, int water, int fan, int kind);
+  void oldFanAutoSettingFan();
+  void oldFanSettingFan(double t);
+  void newFanAutoSettingFan(double t);
+  static int calcCpuRangeValue(double t, const std::vector<int>& row);
+  static int calcWaterAndFanOfCpuRangeValue(double t, const std::vector<int>& row);
+  // The periodic part of the automatic control, run after each CPU reading was appended.
+  void autoControlStep();
+  // End of device operations.
+
+ private:
+  NativeMethod() = default;
+  void invoke(const std::string& method, const engine::Value& arguments,
+              std::function<void(const engine::MethodReply&)> done);
+  template <class T>
+  CallView<T> view(const std::string& method, typename CallView<T>::Convert convert) {
+    return CallView<T>(&calls_, method, std::move(convert));
+  }
+
+  std::unique_ptr<engine::UiMethodChannel> channel_;
+  Broadcast<engine::MethodCall> calls_;
+};
+
+}  // namespace polarune::app
