@@ -1,0 +1,46 @@
+#include <cmath>
+#include <numbers>
+
+#include "simworld/world.h"
+
+namespace polarune::sim {
+
+World demoWorld() {
+  World w;
+  // A CPU warming from 45 °C to a 60 °C peak and back over 48 readings (72 s at the bridge's
+  // 1.5 s tick), so automatic control has something to follow.
+  w.cpuTemperatures.clear();
+  constexpr int kReadings = 48;
+  for (int i = 0; i < kReadings; ++i) {
+    const double v = 45.0 + 15.0 * std::sin(2 * std::numbers::pi * i / kReadings);
+    w.cpuTemperatures.push_back(std::round(std::max(v, 38.0) * 10) / 10);
+  }
+
+  coolersim::CoolerConfig x1;
+  x1.name = "Polarune-X1";
+  x1.id = "AA:BB:CC:DD:EE:01";
+  x1.generation = 3;
+  x1.firmware1 = 7.5;
+  x1.firmware2 = 2.0;
+  x1.mode = 4;
+  w.coolers.push_back(x1);
+
+  coolersim::CoolerConfig s2;
+  s2.name = "Polarune-S2";
+  s2.id = "AA:BB:CC:DD:EE:02";
+  s2.generation = 1;
+  s2.firmware1 = 7.2;
+  s2.firmware2 = 1.3;
+  s2.mode = 1;
+  w.coolers.push_back(s2);
+
+  coolersim::CoolerConfig classic;
+  classic.name = "Polarune-Classic";
+  classic.id = "AA:BB:CC:DD:EE:03";
+  classic.generation = 0;
+  classic.mode = 0;
+  w.coolers.push_back(classic);
+  return w;
+}
+
+}  // namespace polarune::sim

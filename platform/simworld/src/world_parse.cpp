@@ -1,0 +1,135 @@
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "simworld/world.h"
+
+namespace polarune::sim {
+namespace {
+
+using nlohmann::json;
+
+// Thrown for a value of the wrong type or range; carries the path of the offending key.
+struct Problem {
+  std::string text;
+};
+
+[[noreturn]] void fail(const std::string& where, const std::string& what) {
+  throw Problem{where + ": " + what};
+}
+
+double number(const json& v, const std::string& where) {
+  if (!v.is_number()) fail(where, "must be a number");
+  return v.get<double>();
+}
+
+int integer(const json& v, const std::string& where, int lo, int hi) {
+  if (!v.is_number_integer()) fail(where, "must be a whole number");
+  const auto n = v.get<long long>();
+  if (n < lo || n > hi) fail(where, "must be between " + std::to_string(lo) + " and " + std::to_string(hi));
+  return static_cast<int>(n);
+}
+
+bool boolean(const json& v, const std::string& where) {
+  if (!v.is_boolean()) fail(where, "must be true or false");
+  return v.get<bool>();
+}
+
+std::string text(const json& v, const std::string& where, std::size_t maxBytes) {
+  if (!v.is_string()) fail(where, "must be a text");
+  auto s = v.get<std::string>();
+  if (s.size() > maxBytes) fail(where, "is longer than " + std::to_string(maxBytes) + " bytes");
+  if (s.find('\0') != std::string::npos) fail(where, "must not contain a NUL character");
+  return s;
+}
+
+std::vector<double> cpuReadings(const json& v) {
+  if (v.is_number()) return {v.get<double>()};
+  if (!v.is_array() || v.empty()) fail("cpuTemperature", "must be a number or a non-empty list of numbers");
+  std::vector<double> out;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    out.push_back(number(v[i], "cpuTemperature[" + std::to_string(i) + "]"));
+  }
+  return out;
+}
+
+coolersim::CoolerConfig cooler(const json& v, const std::string& where) {
+  if (!v.is_object()) fail(where, "must be an object");
+  coolersim::CoolerConfig c;
+  if (!v.contains("name")) fail(where, "needs a \"name\"");
+  if (!v.contains("id")) fail(where, "needs an \"id\"");
+  // The device records hold 260 bytes of name and 100 of identifier, NUL included.
+  c.name = text(v["name"], where + ".name", 259);
+  c.id = text(v["id"], where + ".id", 99);
+  if (c.id.empty()) fail(where + ".id", "must not be empty");
+  if (v.contains("generation")) c.generation = integer(v["generation"], where + ".generation", 0, 7);
+  c.mode = c.generation > 0 ? 1 : 0;
+  if (v.contains("mode")) c.mode = integer(v["mode"], where + ".mode", 0, 255);
+  if (v.contains("firmware")) {
+    const json& f = v["firmware"];
+    if (!f.is_array() || f.size() != 2) fail(where + ".firmware", "must be a list of two numbers");
+    c.firmware1 = number(f[0], where + ".firmware[0]");
+    c.firmware2 = number(f[1], where + ".firmware[1]");
+    if (c.firmware1 < 0 || c.firmware1 >= 256 || c.firmware2 < 0 || c.firmware2 >= 256) {
+      fail(where + ".firmware", "numbers must be between 0 and 255.9");
+    }
+  }
+  if (v.contains("silentAfterSeconds")) {
+    const double s = number(v["silentAfterSeconds"], where + ".silentAfterSeconds");
+    if (s < 0) fail(where + ".silentAfterSeconds", "must not be negative");
+    c.silentAfterSeconds = s;
+  }
+  if (v.contains("rejectWrites")) c.rejectWrites = boolean(v["rejectWrites"], where + ".rejectWrites");
+  if (v.contains("failOpen")) c.failOpen = boolean(v["failOpen"], where + ".failOpen");
+  if (v.contains("ambient")) c.ambient = number(v["ambient"], where + ".ambient");
+  return c;
+}
+
+}  // namespace
+
+std::optional<World> parseWorld(std::string_view jsonText, std::string* problem) {
+  try {
+    const json doc = json::parse(jsonText);
+    if (!doc.is_object()) fail("world", "must be a JSON object");
+    World w;
+    if (doc.contains("radio")) w.radio = boolean(doc["radio"], "radio");
+    if (doc.contains("cpuTemperature")) w.cpuTemperatures = cpuReadings(doc["cpuTemperature"]);
+    if (doc.contains("coolers")) {
+      const json& list = doc["coolers"];
+      if (!list.is_array()) fail("coolers", "must be a list");
+      std::set<std::string> ids;
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string where = "coolers[" + std::to_string(i) + "]";
+        auto c = cooler(list[i], where);
+        // An open names its device by identifier, so two coolers cannot share one.
+        if (!ids.insert(c.id).second) fail(where + ".id", "\"" + c.id + "\" is used twice");
+        w.coolers.push_back(std::move(c));
+      }
+    }
+    return w;
+  } catch (const json::exception& e) {
+    if (problem) *problem = e.what();
+  } catch (const Problem& p) {
+    if (problem) *problem = p.text;
+  }
+  return std::nullopt;
+}
+
+World readWorldFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string problem;
+  if (!in) {
+    problem = "cannot be read";
+  } else {
+    std::ostringstream content;
+    content << in.rdbuf();
+    if (auto w = parseWorld(content.str(), &problem)) return *w;
+  }
+  std::fprintf(stderr, "simulated world %s: %s; going on with no coolers\n", path.c_str(), problem.c_str());
+  return World{};
+}
+
+}  // namespace polarune::sim
