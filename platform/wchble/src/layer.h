@@ -1,0 +1,31 @@
+#pragma once
+// The BLE layer's process-wide state: the active backend and the registry of open handles.
+// Shared by the C functions and the simulation test hooks.
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+#include "wchble_backend.h"
+
+namespace polarune::wchble {
+
+struct Layer {
+  std::mutex mutex;
+  std::shared_ptr<Backend> backend;  // shared: a call in flight keeps it alive while a hook replaces it
+  // A handle is the address of its Connection; only addresses in here are ever dereferenced.
+  std::unordered_map<const void*, std::shared_ptr<Connection>> handles;
+};
+
+// The one layer. Never destroyed: the notification thread may outlive static destructors.
+Layer& layer();
+
+// The backend POLARUNE_SIM_WORLD selects (created on first use).
+std::shared_ptr<Backend> activeBackend();
+
+// Installs `backend` and closes every open handle (outside the layer's lock).
+void replaceBackend(std::shared_ptr<Backend> backend);
+
+// The backend used when no radio stack is built in: reports the radio off.
+std::unique_ptr<Backend> makeRadioOffBackend();
+
+}  // namespace polarune::wchble
