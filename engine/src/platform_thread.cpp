@@ -1,0 +1,72 @@
+#include "platform_thread.h"
+
+#include <future>
+#include <memory>
+
+namespace polarune::engine::detail {
+
+PlatformThread::PlatformThread() : thread_([this] { loop(); }) {}
+
+PlatformThread::~PlatformThread() { stop(); }
+
+void PlatformThread::post(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!stopping_) {
+      queue_.push_back(std::move(task));
+      wake_.notify_one();
+      return;
+    }
+  }
+  // Dropped here, outside the lock: its destructor may post again.
+}
+
+bool PlatformThread::runsTasksOnCurrentThread() const {
+  return std::this_thread::get_id() == thread_.get_id();
+}
+
+void PlatformThread::runAndWait(std::function<void()> task) {
+  if (runsTasksOnCurrentThread()) {
+    task();
+    return;
+  }
+  auto ran = std::make_shared<std::promise<void>>();
+  std::future<void> done = ran->get_future();
+  post([&task, ran] {
+    task();
+    ran->set_value();
+  });
+  done.wait();  // a dropped task breaks the promise, which also ends the wait
+}
+
+void PlatformThread::stop() {
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    wake_.notify_one();
+  }
+  if (thread_.joinable()) thread_.join();
+  {
+    std::lock_guard lock(mutex_);
+    dropped.swap(queue_);
+  }
+  // Destroying dropped tasks may post again; stopping_ makes those posts drop too.
+  while (!dropped.empty()) dropped.pop_front();
+}
+
+void PlatformThread::loop() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      task = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    task();
+  }
+}
+
+}  // namespace polarune::engine::detail
