@@ -156,7 +156,8 @@ int Cooler::fanPower() const {
 }
 
 std::uint32_t Cooler::powerMilliwatts() const {
-  return config_.idlePowerMilliwatts + static_cast<std::uint32_t>(60 * pumpPower() + 40 * fanPower());
+  return config_.idlePowerMilliwatts +
+         static_cast<std::uint32_t>(60 * pumpPower() + 40 * fanPower());
 }
 
 void Cooler::onConnected() {

@@ -28,7 +28,8 @@ double ThermalModel::settledPlate(double water, double cpu, int pumpPercent) {
   return water + std::max(0.0, cpu - water) * (0.50 - 0.35 * pump);
 }
 
-void ThermalModel::step(std::chrono::milliseconds elapsed, double cpu, int pumpPercent, int fanPercent) {
+void ThermalModel::step(std::chrono::milliseconds elapsed, double cpu, int pumpPercent,
+                        int fanPercent) {
   const double seconds = std::chrono::duration<double>(elapsed).count();
   if (seconds <= 0) {
     return;

@@ -29,7 +29,8 @@ double number(const json& v, const std::string& where) {
 int integer(const json& v, const std::string& where, int lo, int hi) {
   if (!v.is_number_integer()) fail(where, "must be a whole number");
   const auto n = v.get<long long>();
-  if (n < lo || n > hi) fail(where, "must be between " + std::to_string(lo) + " and " + std::to_string(hi));
+  if (n < lo || n > hi)
+    fail(where, "must be between " + std::to_string(lo) + " and " + std::to_string(hi));
   return static_cast<int>(n);
 }
 
@@ -48,7 +49,8 @@ std::string text(const json& v, const std::string& where, std::size_t maxBytes) 
 
 std::vector<double> cpuReadings(const json& v) {
   if (v.is_number()) return {v.get<double>()};
-  if (!v.is_array() || v.empty()) fail("cpuTemperature", "must be a number or a non-empty list of numbers");
+  if (!v.is_array() || v.empty())
+    fail("cpuTemperature", "must be a number or a non-empty list of numbers");
   std::vector<double> out;
   for (std::size_t i = 0; i < v.size(); ++i) {
     out.push_back(number(v[i], "cpuTemperature[" + std::to_string(i) + "]"));
@@ -65,7 +67,8 @@ coolersim::CoolerConfig cooler(const json& v, const std::string& where) {
   c.name = text(v["name"], where + ".name", 259);
   c.id = text(v["id"], where + ".id", 99);
   if (c.id.empty()) fail(where + ".id", "must not be empty");
-  if (v.contains("generation")) c.generation = integer(v["generation"], where + ".generation", 0, 7);
+  if (v.contains("generation"))
+    c.generation = integer(v["generation"], where + ".generation", 0, 7);
   c.mode = c.generation > 0 ? 1 : 0;
   if (v.contains("mode")) c.mode = integer(v["mode"], where + ".mode", 0, 255);
   if (v.contains("firmware")) {
@@ -82,7 +85,8 @@ coolersim::CoolerConfig cooler(const json& v, const std::string& where) {
     if (s < 0) fail(where + ".silentAfterSeconds", "must not be negative");
     c.silentAfterSeconds = s;
   }
-  if (v.contains("rejectWrites")) c.rejectWrites = boolean(v["rejectWrites"], where + ".rejectWrites");
+  if (v.contains("rejectWrites"))
+    c.rejectWrites = boolean(v["rejectWrites"], where + ".rejectWrites");
   if (v.contains("failOpen")) c.failOpen = boolean(v["failOpen"], where + ".failOpen");
   if (v.contains("ambient")) c.ambient = number(v["ambient"], where + ".ambient");
   return c;
@@ -128,7 +132,8 @@ World readWorldFile(const std::string& path) {
     content << in.rdbuf();
     if (auto w = parseWorld(content.str(), &problem)) return *w;
   }
-  std::fprintf(stderr, "simulated world %s: %s; going on with no coolers\n", path.c_str(), problem.c_str());
+  std::fprintf(stderr, "simulated world %s: %s; going on with no coolers\n", path.c_str(),
+               problem.c_str());
   return World{};
 }
 

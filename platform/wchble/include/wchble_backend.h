@@ -29,12 +29,14 @@ class Connection {
  public:
   virtual ~Connection() = default;
   virtual std::uint8_t services(std::vector<std::uint16_t>& uuids) = 0;
-  virtual std::uint8_t characteristics(std::uint16_t service, std::vector<std::uint16_t>& uuids) = 0;
+  virtual std::uint8_t characteristics(std::uint16_t service,
+                                       std::vector<std::uint16_t>& uuids) = 0;
   // A callback turns notifications of the characteristic on (replacing an earlier one); an
   // empty one turns them off, and when setNotify returns no callback for it is running or
   // will run (same exception as the destructor). Backends never call a callback while
   // holding a lock that these calls take.
-  virtual std::uint8_t setNotify(std::uint16_t service, std::uint16_t characteristic, NotifyFn fn) = 0;
+  virtual std::uint8_t setNotify(std::uint16_t service, std::uint16_t characteristic,
+                                 NotifyFn fn) = 0;
   virtual std::uint8_t write(std::uint16_t service, std::uint16_t characteristic, bool withResponse,
                              std::span<const std::uint8_t> data) = 0;
 };

@@ -15,7 +15,8 @@ class RadioOffBackend : public Backend {
     std::fflush(stdout);
   }
   bool radioOn() override { return false; }
-  std::uint8_t scan(std::chrono::milliseconds, const std::string&, std::vector<FoundDevice>& found) override {
+  std::uint8_t scan(std::chrono::milliseconds, const std::string&,
+                    std::vector<FoundDevice>& found) override {
     found.clear();
     return 1;
   }

@@ -11,7 +11,8 @@ namespace polarune::wchble {
 
 struct Layer {
   std::mutex mutex;
-  std::shared_ptr<Backend> backend;  // shared: a call in flight keeps it alive while a hook replaces it
+  std::shared_ptr<Backend>
+      backend;  // shared: a call in flight keeps it alive while a hook replaces it
   // A handle is the address of its Connection; only addresses in here are ever dereferenced.
   std::unordered_map<const void*, std::shared_ptr<Connection>> handles;
 };

@@ -97,7 +97,8 @@ class SimConnection : public Connection {
     return 0;
   }
 
-  std::uint8_t setNotify(std::uint16_t service, std::uint16_t characteristic, NotifyFn fn) override {
+  std::uint8_t setNotify(std::uint16_t service, std::uint16_t characteristic,
+                         NotifyFn fn) override {
     if (service != kCoolerService || characteristic != kNotifyCharacteristic) return 1;
     std::unique_lock lock(state_->mutex);
     const bool off = !fn;
@@ -185,7 +186,8 @@ std::optional<coolersim::Cooler> SimBackend::cooler(const std::string& id) {
   return d->model;
 }
 
-bool SimBackend::withCooler(const std::string& id, const std::function<void(coolersim::Cooler&)>& change) {
+bool SimBackend::withCooler(const std::string& id,
+                            const std::function<void(coolersim::Cooler&)>& change) {
   std::lock_guard lock(state_->mutex);
   auto d = state_->find(id);
   if (!d) return false;
@@ -206,7 +208,8 @@ void SimBackend::run() {
     const double cpu = polarune::sim::currentCpuTemperature().value_or(45.0);
     lock.lock();
 
-    const auto steps = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - advancedTo);
+    const auto steps =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - advancedTo);
     advancedTo += steps;
     for (auto& d : s.devices) {
       d->model.setCpuTemperature(cpu);

@@ -55,8 +55,10 @@ uint8_t WCHBLEEnumDevice(uint32_t scanTimeMs, const char* filterName, WCHBLEDevi
                          int32_t* count) {
   if (records == nullptr || count == nullptr) return kFailed;
   std::vector<polarune::wchble::FoundDevice> found;
-  const std::string filter = filterName ? std::string(filterName, strnlen(filterName, WCHBLE_NAME_SIZE)) : "";
-  const uint8_t status = activeBackend()->scan(std::chrono::milliseconds{scanTimeMs}, filter, found);
+  const std::string filter =
+      filterName ? std::string(filterName, strnlen(filterName, WCHBLE_NAME_SIZE)) : "";
+  const uint8_t status =
+      activeBackend()->scan(std::chrono::milliseconds{scanTimeMs}, filter, found);
   const auto n = std::min<std::size_t>(found.size(), WCHBLE_MAX_DEVICES);
   for (std::size_t i = 0; i < n; ++i) {
     std::memset(&records[i], 0, sizeof(WCHBLEDeviceRecord));
@@ -96,8 +98,9 @@ uint8_t WCHBLEGetCharacteristicByUUID(WCHBLEHandle device, uint16_t serviceUuid,
   return fillUuids(found, uuids, count);
 }
 
-uint8_t WCHBLERegisterReadNotify(WCHBLEHandle device, uint16_t serviceUuid, uint16_t characteristicUuid,
-                                 WCHBLENotifyCallback callback, void* context) {
+uint8_t WCHBLERegisterReadNotify(WCHBLEHandle device, uint16_t serviceUuid,
+                                 uint16_t characteristicUuid, WCHBLENotifyCallback callback,
+                                 void* context) {
   auto c = connectionOf(device);
   if (!c) return kFailed;
   polarune::wchble::NotifyFn fn;
@@ -109,8 +112,9 @@ uint8_t WCHBLERegisterReadNotify(WCHBLEHandle device, uint16_t serviceUuid, uint
   return c->setNotify(serviceUuid, characteristicUuid, std::move(fn)) == kOk ? kOk : kFailed;
 }
 
-uint8_t WCHBLEWriteCharacteristic(WCHBLEHandle device, uint16_t serviceUuid, uint16_t characteristicUuid,
-                                  uint32_t writeType, const uint8_t* data, int32_t length) {
+uint8_t WCHBLEWriteCharacteristic(WCHBLEHandle device, uint16_t serviceUuid,
+                                  uint16_t characteristicUuid, uint32_t writeType,
+                                  const uint8_t* data, int32_t length) {
   if (length < 0 || (length > 0 && data == nullptr)) return kFailed;
   auto c = connectionOf(device);
   if (!c) return kFailed;

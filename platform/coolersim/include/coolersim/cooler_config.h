@@ -29,8 +29,8 @@ struct CoolerConfig {
   bool failOpen = false;                     // opening the device fails (the host checks it)
 
   // Thermal model and reports.
-  double ambient = 26.0;                        // room temperature, °C
-  std::uint32_t idlePowerMilliwatts = 500;      // power report with pump and fans stopped
+  double ambient = 26.0;                          // room temperature, °C
+  std::uint32_t idlePowerMilliwatts = 500;        // power report with pump and fans stopped
   std::chrono::milliseconds frameInterval{1000};  // period of the status frames
 };
 
