@@ -1,0 +1,255 @@
+// The account endpoints as the app sees them, against the real server on loopback.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "server_process.h"
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+int codeOf(const ApiReply& r) { return r.body.value("code", -1); }
+
+class AccountServerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { server_ = new ServerProcess(); }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  static ServerProcess* server_;
+};
+ServerProcess* AccountServerTest::server_ = nullptr;
+
+TEST_F(AccountServerTest, LogsInByNamePhoneOrEmailAfterRegistering) {
+  auto reg = server_->post("/m/api/register", withCommonFields({{"userName", "alice"},
+                                                                {"email", "alice@example.com"},
+                                                                {"phoneNumber", "13800000001"},
+                                                                {"password", "s3cret!"}}));
+  ASSERT_EQ(codeOf(reg), 0) << reg.body;
+
+  for (const char* identifier : {"alice", "13800000001", "alice@example.com", " alice "}) {
+    SCOPED_TRACE(identifier);
+    auto r = server_->post("/m/api/login",
+                           withCommonFields({{"username", identifier}, {"password", "s3cret!"}}));
+    ASSERT_EQ(r.httpStatus, 200);
+    ASSERT_EQ(codeOf(r), 0) << r.body;
+    const json& user = r.body["data"];
+    EXPECT_EQ(user["user_name"], "alice");
+    EXPECT_EQ(user["phone"], "13800000001");
+    EXPECT_EQ(user["email"], "alice@example.com");
+    EXPECT_EQ(user["control"], 0);
+    // The login names the device it came from.
+    EXPECT_EQ(user["device_id"], "1765770000000");
+    EXPECT_TRUE(std::regex_match(user["token"].get<std::string>(), std::regex("[0-9a-f]{64}")));
+    // All ten keys of the user record, in the record's order.
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : user.items()) keys.push_back(k);
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"id", "device_id", "type", "user_name", "phone", "email",
+                                        "status", "create_time", "token", "control"}));
+  }
+}
+
+TEST_F(AccountServerTest, EachLoginGetsItsOwnToken) {
+  const std::string first = server_->registerAndLogin("tokens", "t@example.com", "", "pw");
+  auto again =
+      server_->post("/m/api/login", withCommonFields({{"username", "tokens"}, {"password", "pw"}}));
+  ASSERT_EQ(codeOf(again), 0);
+  EXPECT_NE(again.body["data"]["token"], first);
+}
+
+TEST_F(AccountServerTest, RefusesWrongCredentials) {
+  server_->registerAndLogin("bob", "bob@example.com", "13800000002", "right");
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"bob", "wrong"},
+      {"bob@example.com", "Right"},
+      {"nobody", "right"},
+      {"' OR '1'='1", "' OR '1'='1"},
+  };
+  for (const auto& [name, password] : cases) {
+    SCOPED_TRACE(name + " / " + password);
+    auto r = server_->post("/m/api/login",
+                           withCommonFields({{"username", name}, {"password", password}}));
+    EXPECT_EQ(r.httpStatus, 200);
+    EXPECT_NE(codeOf(r), 0);
+    EXPECT_FALSE(r.body["msg"].get<std::string>().empty());
+    EXPECT_TRUE(r.body["data"].is_null());
+  }
+}
+
+TEST_F(AccountServerTest, RefusesARegistrationThatReusesAnIdentifier) {
+  server_->registerAndLogin("carol", "carol@example.com", "13800000003", "pw");
+  // A new user may not take an existing user's name, phone number or e-mail in any field,
+  // since any of them logs in.
+  const std::vector<json> cases = {
+      {{"userName", "carol"}, {"email", "other1@example.com"}, {"phoneNumber", ""}},
+      {{"userName", "other2"}, {"email", "carol@example.com"}, {"phoneNumber", ""}},
+      {{"userName", "other3"}, {"email", "o3@example.com"}, {"phoneNumber", "13800000003"}},
+      {{"userName", "carol@example.com"}, {"email", "o4@example.com"}, {"phoneNumber", ""}},
+  };
+  for (json body : cases) {
+    SCOPED_TRACE(body.dump());
+    body["password"] = "pw";
+    auto r = server_->post("/m/api/register", withCommonFields(body));
+    EXPECT_NE(codeOf(r), 0);
+    EXPECT_FALSE(r.body["msg"].get<std::string>().empty());
+  }
+}
+
+TEST_F(AccountServerTest, UserInfoNeedsAValidTokenHeader) {
+  const std::string token = server_->registerAndLogin("dave", "dave@example.com", "", "pw");
+
+  auto ok = server_->post("/m/api/user_info", withCommonFields({}), token);
+  ASSERT_EQ(codeOf(ok), 0) << ok.body;
+  EXPECT_EQ(ok.body["data"]["user_name"], "dave");
+  EXPECT_EQ(ok.body["data"]["token"], token);
+
+  for (const std::string& bad : {std::string(), std::string(64, '0'), token + "x"}) {
+    SCOPED_TRACE(bad);
+    for (const char* path :
+         {"/m/api/user_info", "/m/api/upload_config", "/m/api/download_config"}) {
+      auto r = server_->post(path, withCommonFields({}), bad);
+      EXPECT_EQ(r.httpStatus, 200);
+      EXPECT_EQ(codeOf(r), 401) << path;
+      EXPECT_FALSE(r.body["msg"].get<std::string>().empty());
+    }
+  }
+}
+
+TEST_F(AccountServerTest, DownloadReturnsTheUploadedSettingsAsText) {
+  const std::string token = server_->registerAndLogin("erin", "erin@example.com", "", "pw");
+  auto none = server_->post("/m/api/download_config", withCommonFields({}), token);
+  EXPECT_NE(codeOf(none), 0);
+
+  const json settings = {{"blueAutoConnect", true},
+                         {"langCode", "en"},
+                         {"isAdvanced", false},
+                         {"customTempers", {{30, 40}, {50, 60}}},
+                         {"blueAutoConnectName", nullptr}};
+  auto up = server_->post("/m/api/upload_config", withCommonFields(settings), token);
+  ASSERT_EQ(codeOf(up), 0) << up.body;
+
+  auto down = server_->post("/m/api/download_config", withCommonFields({}), token);
+  ASSERT_EQ(codeOf(down), 0) << down.body;
+  ASSERT_TRUE(down.body["data"].is_string());
+  // The settings come back in their order, without the fields every request carries.
+  EXPECT_EQ(json::parse(down.body["data"].get<std::string>()), settings);
+
+  // Settings are per user.
+  const std::string other = server_->registerAndLogin("frank", "frank@example.com", "", "pw");
+  EXPECT_NE(codeOf(server_->post("/m/api/download_config", withCommonFields({}), other)), 0);
+}
+
+TEST_F(AccountServerTest, RefusesBadBodiesWithAMessage) {
+  const std::string token = server_->registerAndLogin("gina", "gina@example.com", "", "pw");
+  struct Case {
+    const char* path;
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"/m/api/login", "not json"},
+      {"/m/api/login", ""},
+      {"/m/api/login", "[1,2]"},
+      {"/m/api/login", "null"},
+      {"/m/api/login", R"({"username":"gina"})"},
+      {"/m/api/login", R"({"username":"gina","password":1234})"},
+      {"/m/api/login", R"({"username":null,"password":"pw"})"},
+      {"/m/api/login", R"({"username":"gina","password":"pw","dev_version":"3"})"},
+      {"/m/api/login", R"({"username":"gina","password":"pw","platform":7})"},
+      {"/m/api/register", R"({"userName":"x","email":5,"phoneNumber":"","password":"pw"})"},
+      {"/m/api/register", R"({"userName":"y","email":"y@example.com","password":"pw"})"},
+      {"/m/api/register",
+       R"({"userName":"z","email":"z@example.com","phoneNumber":"","password":""})"},
+      {"/m/api/upload_config", "[]"},
+      {"/m/api/swiper_images", "{"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " " + c.body);
+    auto r = server_->post(c.path, c.body, token);
+    EXPECT_EQ(r.httpStatus, 200);
+    ASSERT_TRUE(r.body.is_object());
+    EXPECT_NE(codeOf(r), 0);
+    EXPECT_FALSE(r.body["msg"].get<std::string>().empty());
+  }
+  // The app's first refresh at start-up sends "version" and "build" as null.
+  json startUp = withCommonFields({});
+  startUp["version"] = nullptr;
+  startUp["build"] = nullptr;
+  EXPECT_EQ(codeOf(server_->post("/m/api/user_info", startUp, token)), 0);
+}
+
+TEST_F(AccountServerTest, RefusesAnOversizedBody) {
+  auto r = server_->post("/m/api/login", std::string(1024 * 1024, 'a'));
+  EXPECT_EQ(r.httpStatus, 413);
+  EXPECT_NE(codeOf(r), 0);
+}
+
+TEST_F(AccountServerTest, DefaultBannerIsThePlaceholderPicture) {
+  auto r = server_->post("/m/api/swiper_images", withCommonFields({}));
+  ASSERT_EQ(codeOf(r), 0) << r.body;
+  ASSERT_EQ(r.body["data"].size(), 1u);
+  const std::string url = r.body["data"][0];
+  const std::string prefix = "http://127.0.0.1:" + std::to_string(server_->port());
+  ASSERT_EQ(url.rfind(prefix, 0), 0u) << url;
+  EXPECT_EQ(url.substr(prefix.size()), "/840x150.png?text=840x150");
+
+  auto png = server_->get(url.substr(prefix.size()));
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->status, 200);
+  EXPECT_EQ(png->get_header_value("Content-Type"), "image/png");
+  EXPECT_EQ(png->body.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+TEST_F(AccountServerTest, LogHoldsNoPasswordOrToken) {
+  const std::string token =
+      server_->registerAndLogin("hank", "hank@example.com", "", "hunter2-password");
+  server_->post("/m/api/user_info", withCommonFields({}), token);
+  server_->post("/m/api/login",
+                withCommonFields({{"username", "hank"}, {"password", "wrong-password"}}));
+  const std::string log = server_->log();
+  EXPECT_NE(log.find("/m/api/login"), std::string::npos);
+  for (const std::string& secret :
+       {std::string("hunter2-password"), std::string("wrong-password"), token}) {
+    EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+  }
+}
+
+TEST(AccountServerOptions, ConfiguredBannersReplaceThePlaceholder) {
+  ServerProcess server(
+      {"--banner", "https://example.com/a.png", "--banner", "https://example.com/b.png"});
+  auto r = server.post("/m/api/swiper_images", withCommonFields({}));
+  ASSERT_EQ(codeOf(r), 0);
+  EXPECT_EQ(r.body["data"], json({"https://example.com/a.png", "https://example.com/b.png"}));
+}
+
+TEST(AccountServerOptions, ExpiredTokenIsRefused) {
+  // A lifetime of zero makes every token expire the moment it is issued.
+  ServerProcess server({"--token-lifetime", "0"});
+  const std::string token = server.registerAndLogin("ivy", "ivy@example.com", "", "pw");
+  auto r = server.post("/m/api/user_info", withCommonFields({}), token);
+  EXPECT_EQ(codeOf(r), 401);
+  EXPECT_FALSE(r.body["msg"].get<std::string>().empty());
+}
+
+TEST(AccountServerOptions, RepeatedFailedLoginsLockTheAccountForAWhile) {
+  ServerProcess server({"--login-free-failures", "2", "--login-first-wait", "600"});
+  server.registerAndLogin("jack", "jack@example.com", "13800000009", "right");
+  server.registerAndLogin("kate", "kate@example.com", "", "right");
+  // Failures by name, phone and e-mail all count against the one account.
+  for (const char* id : {"jack", "13800000009", "jack@example.com"}) {
+    auto r = server.post("/m/api/login", withCommonFields({{"username", id}, {"password", "x"}}));
+    EXPECT_EQ(codeOf(r), 403);
+  }
+  auto locked =
+      server.post("/m/api/login", withCommonFields({{"username", "jack"}, {"password", "right"}}));
+  EXPECT_EQ(codeOf(locked), 429);
+  EXPECT_NE(locked.body["msg"].get<std::string>().find("try again"), std::string::npos);
+  // Another account from the same address is not held up by jack's failures.
+  auto other =
+      server.post("/m/api/login", withCommonFields({{"username", "kate"}, {"password", "right"}}));
+  EXPECT_EQ(codeOf(other), 0);
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+// Starts polarune-account-server as a child process on a free loopback port with a database
+// in a fresh temporary folder, and talks to it over HTTP.
+#pragma once
+
+#include <httplib.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+struct ApiReply {
+  int httpStatus = 0;
+  nlohmann::ordered_json body;  // the envelope
+};
+
+class ServerProcess {
+ public:
+  explicit ServerProcess(std::vector<std::string> extraArgs = {});
+  ~ServerProcess();
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  int port() const { return port_; }
+  const std::filesystem::path& database() const { return db_; }
+  std::string log() const;
+
+  ApiReply post(const std::string& path, const std::string& body, const std::string& token = "");
+  ApiReply post(const std::string& path, const nlohmann::ordered_json& body,
+                const std::string& token = "");
+  httplib::Result get(const std::string& pathAndQuery);
+
+  // Registers a user and logs in; the token.
+  std::string registerAndLogin(const std::string& name, const std::string& email,
+                               const std::string& phone, const std::string& password);
+
+ private:
+  std::filesystem::path dir_;
+  std::filesystem::path db_;
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+// Runs the server's executable with the arguments to completion; exit code and stdout.
+struct CommandResult {
+  int exitCode = -1;
+  std::string out;
+};
+CommandResult runServerCommand(const std::vector<std::string>& args, const std::string& input = "");
+
+// The five fields the app adds to every request.
+nlohmann::ordered_json withCommonFields(nlohmann::ordered_json body);
