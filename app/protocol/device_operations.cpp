@@ -1,0 +1,96 @@
+// NativeMethod's device operations: which command each action sends, built by
+// device_commands and handed to cmd(hex).
+#include <optional>
+#include <string>
+
+#include "common/global.h"
+#include "common/log_util.h"
+#include "common/native_method.h"
+#include "protocol/device_commands.h"
+
+namespace polarune::app {
+
+namespace {
+
+// The configured difference of mode 0 document, 1 entertainment, 2 expert.
+int modeDifference(const Config& config, int mode) {
+  switch (mode) {
+    case 0:
+      return config.docModeDifference;
+    case 1:
+      return config.entertainmentModeDifference;
+    default:
+      return config.expertModeDifference;
+  }
+}
+
+// A difference above 255 would need three hex digits in a one-byte slot and shift every
+// byte after it; such a command is never sent.
+bool refuseOversizedDifference(int difference) {
+  if (difference <= protocol::kMaxModeDifference) return false;
+  LogUtil::info("mode difference " + std::to_string(difference) +
+                " does not fit one byte; mode switch not sent");
+  return true;
+}
+
+Algorithm& blockOfMode(Global& global, int mode) {
+  switch (mode) {
+    case 0:
+      return global.docAlgorithm;
+    case 1:
+      return global.entertainmentAlgorithm;
+    default:
+      return global.expertAlgorithm;
+  }
+}
+
+}  // namespace
+
+bool NativeMethod::isValidModeDifference(int difference) {
+  return protocol::isValidModeDifference(difference);
+}
+
+void NativeMethod::switchMode(int mode) {
+  Global& global = Global::instance();
+  if (global.fan.version == 0) {
+    if (mode >= 0 && mode <= 2) {
+      const int difference = modeDifference(global.config, mode);
+      if (difference >= 0 && !refuseOversizedDifference(difference)) {
+        cmd(*protocol::oldModeSwitchCommand(mode, difference));
+      }
+    }
+    global.fan.lastMode = mode;
+    return;
+  }
+  global.fan.lastMode = mode + 1;
+  switchModeAccordingTemperDiff(mode + 1);
+}
+
+void NativeMethod::switchModeAccordingTemperDiff(int type) {
+  if (type < 1 || type > 3) return;
+  const int difference = modeDifference(Global::instance().config, type - 1);
+  if (difference < 0 || refuseOversizedDifference(difference)) return;
+  cmd(*protocol::temperDiffSwitchCommand(type, difference));
+}
+
+void NativeMethod::sendBleCmdByAutoMode(int target, int water, int fan, int kind) {
+  cmd(protocol::autoModeCommand(target, water, fan, kind));
+}
+
+void NativeMethod::sendPowerQuery() { cmd(protocol::kPowerQuery); }
+
+void NativeMethod::sendBlockRead(int mode) {
+  if (mode >= 0 && mode <= 2) cmd(protocol::blockReadCommand(mode));
+}
+
+void NativeMethod::sendBlockWrite(int mode) {
+  if (mode >= 0 && mode <= 2) {
+    cmd(protocol::blockWriteCommand(mode, blockOfMode(Global::instance(), mode)));
+  }
+}
+
+void NativeMethod::sendStandby() { cmd(protocol::kStandby); }
+
+void NativeMethod::sendFactoryReset() { cmd(protocol::kFactoryReset); }
+
+}  // namespace polarune::app
