@@ -33,7 +33,7 @@ struct SimState {
   bool stopping = false;
   bool radio = true;
   std::vector<std::shared_ptr<SimDevice>> devices;
-  std::list<SimLink*> links;
+  std::list<std::shared_ptr<SimLink>> links;
   const SimLink* delivering = nullptr;
   std::thread::id notifierId;
 
@@ -41,7 +41,7 @@ struct SimState {
   void route(SimDevice& device) {
     auto frames = device.model.takeFrames();
     if (frames.empty()) return;
-    for (SimLink* link : links) {
+    for (const auto& link : links) {
       if (link->device.get() == &device && link->notify) {
         link->pending.insert(link->pending.end(), frames.begin(), frames.end());
       }
@@ -67,18 +67,20 @@ namespace {
 class SimConnection : public Connection {
  public:
   SimConnection(std::shared_ptr<SimState> state, std::shared_ptr<SimDevice> device)
-      : state_(std::move(state)) {
-    link_.device = std::move(device);
+      : state_(std::move(state)), link_(std::make_shared<SimLink>()) {
+    link_->device = std::move(device);
     std::lock_guard lock(state_->mutex);
-    if (link_.device->openCount++ == 0) link_.device->model.onConnected();
-    state_->links.push_back(&link_);
+    if (link_->device->openCount++ == 0) link_->device->model.onConnected();
+    state_->links.push_back(link_);
   }
 
   ~SimConnection() override {
     std::unique_lock lock(state_->mutex);
-    state_->links.remove(&link_);
-    if (--link_.device->openCount == 0) link_.device->model.onDisconnected();
-    state_->waitForDelivery(lock, &link_);
+    state_->links.remove(link_);
+    link_->notify = nullptr;
+    link_->pending.clear();
+    if (--link_->device->openCount == 0) link_->device->model.onDisconnected();
+    state_->waitForDelivery(lock, link_.get());
   }
 
   std::uint8_t services(std::vector<std::uint16_t>& uuids) override {
@@ -102,10 +104,10 @@ class SimConnection : public Connection {
     if (service != kCoolerService || characteristic != kNotifyCharacteristic) return 1;
     std::unique_lock lock(state_->mutex);
     const bool off = !fn;
-    link_.notify = std::move(fn);
+    link_->notify = std::move(fn);
     if (off) {
-      link_.pending.clear();
-      state_->waitForDelivery(lock, &link_);
+      link_->pending.clear();
+      state_->waitForDelivery(lock, link_.get());
     }
     return 0;
   }
@@ -114,15 +116,15 @@ class SimConnection : public Connection {
                      std::span<const std::uint8_t> data) override {
     if (service != kCoolerService || characteristic != kWriteCharacteristic) return 1;
     std::lock_guard lock(state_->mutex);
-    if (!link_.device->model.receive(data)) return 1;
-    state_->route(*link_.device);
+    if (!link_->device->model.receive(data)) return 1;
+    state_->route(*link_->device);
     state_->wake.notify_all();
     return 0;
   }
 
  private:
   std::shared_ptr<SimState> state_;
-  SimLink link_;
+  std::shared_ptr<SimLink> link_;
 };
 
 }  // namespace
@@ -217,28 +219,29 @@ void SimBackend::run() {
       s.route(*d);
     }
 
-    // Deliver link by link, unlocked, so a callback may call back into the layer.
-    for (bool more = true; more && !s.stopping;) {
-      more = false;
-      for (SimLink* link : s.links) {
-        if (link->pending.empty() || !link->notify) continue;
-        auto frames = std::exchange(link->pending, {});
-        NotifyFn notify = link->notify;
-        s.delivering = link;
+    // One frame per listening link per round, unlocked, so a callback may call back into the
+    // layer; a link switched off or closed meanwhile gets nothing more.
+    for (bool delivered = true; delivered && !s.stopping;) {
+      delivered = false;
+      const std::vector<std::shared_ptr<SimLink>> round(s.links.begin(), s.links.end());
+      for (const auto& link : round) {
+        if (!link->notify || link->pending.empty() || s.stopping) continue;
+        const coolersim::Bytes frame = std::move(link->pending.front());
+        link->pending.pop_front();
+        const NotifyFn notify = link->notify;
+        s.delivering = link.get();
         lock.unlock();
-        for (const auto& f : frames) notify(f);
+        notify(frame);
         lock.lock();
         s.delivering = nullptr;
         s.delivered.notify_all();
-        // The link list may have changed while unlocked: start over.
-        more = true;
-        break;
+        delivered = true;
       }
     }
     s.wake.wait_for(lock, kTickPeriod, [&] {
       if (s.stopping) return true;
       return std::any_of(s.links.begin(), s.links.end(),
-                         [](const SimLink* l) { return l->notify && !l->pending.empty(); });
+                         [](const auto& l) { return l->notify && !l->pending.empty(); });
     });
   }
 }
