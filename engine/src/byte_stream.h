@@ -13,12 +13,24 @@ namespace polarune::engine::detail {
 
 class ByteWriter {
  public:
-  explicit ByteWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+  // The buffer is kept at its full size and `pos_` marks the end of what was written, so a
+  // write is one bounds check and a memcpy; take() trims it.
+  explicit ByteWriter(std::size_t capacity = 128) : out_(capacity) {}
 
-  void byte(std::uint8_t b) { out_.push_back(b); }
+  std::vector<std::uint8_t> take() && {
+    out_.resize(pos_);
+    return std::move(out_);
+  }
+
+  void byte(std::uint8_t b) {
+    if (pos_ == out_.size()) grow(1);
+    out_[pos_++] = b;
+  }
   void bytes(const void* data, std::size_t n) {
-    const auto* p = static_cast<const std::uint8_t*>(data);
-    out_.insert(out_.end(), p, p + n);
+    if (n == 0) return;
+    if (out_.size() - pos_ < n) grow(n);
+    std::memcpy(out_.data() + pos_, data, n);
+    pos_ += n;
   }
   template <class T>
   void little(T v) {
@@ -41,7 +53,10 @@ class ByteWriter {
   }
 
  private:
-  std::vector<std::uint8_t>& out_;
+  void grow(std::size_t n) { out_.resize(std::max(out_.size() * 2, pos_ + n)); }
+
+  std::vector<std::uint8_t> out_;
+  std::size_t pos_ = 0;
 };
 
 class ByteReader {
@@ -69,6 +84,12 @@ class ByteReader {
     if constexpr (std::endian::native == std::endian::big) std::reverse(raw, raw + sizeof(T));
     std::memcpy(&v, raw, sizeof(T));
     return true;
+  }
+  // Reads `tag` followed by a little-endian int32 when that is what comes next.
+  bool taggedInt32(std::uint8_t tag, std::int32_t& v) {
+    if (left() < 5 || in_[pos_] != tag) return false;
+    ++pos_;
+    return little(v);
   }
   bool size(std::size_t& n) {
     std::uint8_t first = 0;

@@ -36,44 +36,58 @@ void writeString(ByteWriter& w, const std::string& s) {
   w.bytes(s.data(), s.size());
 }
 
+// A switch on the index rather than std::visit: visit's table of function pointers keeps
+// the compiler from inlining the small cases, which dominate a frame's list of integers.
 void writeValue(ByteWriter& w, const Value& value) {
-  std::visit(
-      [&w](const auto& v) {
-        using T = std::decay_t<decltype(v)>;
-        if constexpr (std::is_same_v<T, std::monostate>) {
-          w.byte(kNull);
-        } else if constexpr (std::is_same_v<T, bool>) {
-          w.byte(v ? kTrue : kFalse);
-        } else if constexpr (std::is_same_v<T, std::int32_t>) {
-          w.byte(kInt32);
-          w.little(v);
-        } else if constexpr (std::is_same_v<T, std::int64_t>) {
-          w.byte(kInt64);
-          w.little(v);
-        } else if constexpr (std::is_same_v<T, double>) {
-          w.byte(kDouble);
-          w.little(v);
-        } else if constexpr (std::is_same_v<T, std::string>) {
-          writeString(w, v);
-        } else if constexpr (std::is_same_v<T, ByteList>) {
-          w.byte(kByteList);
-          w.size(v.size());
-          w.bytes(v.data(), v.size());
-        } else if constexpr (std::is_same_v<T, ValueList>) {
-          w.byte(kList);
-          w.size(v.size());
-          for (const Value& item : v) writeValue(w, item);
-        } else if constexpr (std::is_same_v<T, ValueMap>) {
-          w.byte(kMap);
-          w.size(v.size());
-          for (const auto& [key, item] : v) {
-            writeString(w, key);
-            writeValue(w, item);
-          }
-        }
-      },
-      static_cast<const Value::variant&>(value));
+  switch (value.index()) {
+    case 0:
+      w.byte(kNull);
+      return;
+    case 1:
+      w.byte(*value.get<bool>() ? kTrue : kFalse);
+      return;
+    case 2:
+      w.byte(kInt32);
+      w.little(*value.get<std::int32_t>());
+      return;
+    case 3:
+      w.byte(kInt64);
+      w.little(*value.get<std::int64_t>());
+      return;
+    case 4:
+      w.byte(kDouble);
+      w.little(*value.get<double>());
+      return;
+    case 5:
+      writeString(w, *value.get<std::string>());
+      return;
+    case 6: {
+      const auto& bytes = *value.get<ByteList>();
+      w.byte(kByteList);
+      w.size(bytes.size());
+      w.bytes(bytes.data(), bytes.size());
+      return;
+    }
+    case 7: {
+      const auto& list = *value.get<ValueList>();
+      w.byte(kList);
+      w.size(list.size());
+      for (const Value& item : list) writeValue(w, item);
+      return;
+    }
+    case 8: {
+      const auto& map = *value.get<ValueMap>();
+      w.byte(kMap);
+      w.size(map.size());
+      for (const auto& [key, item] : map) {
+        writeString(w, key);
+        writeValue(w, item);
+      }
+      return;
+    }
+  }
 }
+static_assert(std::variant_size_v<Value::variant> == 9, "writeValue handles every kind");
 
 // Decoding stops at the first fault and records why; `error_` stays empty on success.
 class Decoder {
@@ -85,42 +99,37 @@ class Decoder {
     if (!in_.byte(tag)) return fail("truncated: missing value tag");
     switch (tag) {
       case kNull:
-        out = Value();
+        out.emplace<std::monostate>();
         return true;
       case kTrue:
       case kFalse:
-        out = Value(tag == kTrue);
+        out.emplace<bool>(tag == kTrue);
         return true;
       case kInt32: {
         std::int32_t v = 0;
         if (!in_.little(v)) return fail("truncated int32");
-        out = Value(v);
+        out.emplace<std::int32_t>(v);
         return true;
       }
       case kInt64: {
         std::int64_t v = 0;
         if (!in_.little(v)) return fail("truncated int64");
-        out = Value(v);
+        out.emplace<std::int64_t>(v);
         return true;
       }
       case kDouble: {
         double v = 0;
         if (!in_.little(v)) return fail("truncated double");
-        out = Value(v);
+        out.emplace<double>(v);
         return true;
       }
-      case kString: {
-        std::string s;
-        if (!stringPayload(s)) return false;
-        out = Value(std::move(s));
-        return true;
-      }
+      case kString:
+        return stringPayload(out.emplace<std::string>());
       case kByteList: {
         std::size_t n = 0;
         if (!sizeWithin(n, 1, "byte list")) return false;
-        ByteList bytes(n);
+        auto& bytes = out.emplace<ByteList>(n);
         in_.bytes(bytes.data(), n);
-        out = Value(std::move(bytes));
         return true;
       }
       case kList: {
@@ -128,14 +137,17 @@ class Decoder {
         std::size_t n = 0;
         // Every element takes at least its tag byte, which bounds the count by what is left.
         if (!sizeWithin(n, 1, "list")) return false;
-        ValueList list;
+        auto& list = out.emplace<ValueList>();
         list.reserve(n);
         for (std::size_t i = 0; i < n; ++i) {
-          Value item;
-          if (!value(item, depth + 1)) return false;
-          list.push_back(std::move(item));
+          // Frames travel as lists of int32: those are read in place, without recursing.
+          std::int32_t small = 0;
+          if (in_.taggedInt32(kInt32, small)) {
+            list.emplace_back(small);
+          } else if (!value(list.emplace_back(), depth + 1)) {
+            return false;
+          }
         }
-        out = Value(std::move(list));
         return true;
       }
       case kMap: {
@@ -143,16 +155,14 @@ class Decoder {
         std::size_t n = 0;
         // A key takes at least two bytes (tag, size) and a value one.
         if (!sizeWithin(n, 3, "map")) return false;
-        ValueMap map;
+        auto& map = out.emplace<ValueMap>();
+        std::string key;
         for (std::size_t i = 0; i < n; ++i) {
-          std::string key;
           if (!string(key, "map key")) return false;
-          Value item;
-          if (!value(item, depth + 1)) return false;
-          if (!map.emplace(std::move(key), std::move(item)).second)
-            return fail("duplicate map key");
+          auto [slot, added] = map.try_emplace(std::move(key));
+          if (!added) return fail("duplicate map key");
+          if (!value(slot->second, depth + 1)) return false;
         }
-        out = Value(std::move(map));
         return true;
       }
       default:
@@ -218,54 +228,50 @@ const StandardMethodCodec& StandardMethodCodec::instance() {
 }
 
 Bytes StandardMethodCodec::encodeValue(const Value& value) const {
-  Bytes out;
-  ByteWriter w(out);
+  ByteWriter w;
   writeValue(w, value);
-  return out;
+  return std::move(w).take();
 }
 
 std::optional<Value> StandardMethodCodec::decodeValue(std::span<const std::uint8_t> bytes,
                                                       std::string* error) const {
   Decoder d(bytes);
-  Value v;
-  if (!d.value(v) || !d.finish()) return failed<Value>(d, error);
+  std::optional<Value> v(std::in_place);
+  if (!d.value(*v) || !d.finish()) return failed<Value>(d, error);
   return v;
 }
 
 Bytes StandardMethodCodec::encodeMethodCall(const MethodCall& call) const {
-  Bytes out;
-  ByteWriter w(out);
+  ByteWriter w;
   writeString(w, call.method);
   writeValue(w, call.arguments);
-  return out;
+  return std::move(w).take();
 }
 
 std::optional<MethodCall> StandardMethodCodec::decodeMethodCall(std::span<const std::uint8_t> bytes,
                                                                 std::string* error) const {
   Decoder d(bytes);
-  MethodCall call;
-  if (!d.string(call.method, "method name") || !d.value(call.arguments) || !d.finish())
+  std::optional<MethodCall> call(std::in_place);
+  if (!d.string(call->method, "method name") || !d.value(call->arguments) || !d.finish())
     return failed<MethodCall>(d, error);
   return call;
 }
 
 Bytes StandardMethodCodec::encodeSuccess(const Value& value) const {
-  Bytes out;
-  ByteWriter w(out);
+  ByteWriter w;
   w.byte(kReplySuccess);
   writeValue(w, value);
-  return out;
+  return std::move(w).take();
 }
 
 Bytes StandardMethodCodec::encodeError(const std::string& code, const std::string& message,
                                        const Value& details) const {
-  Bytes out;
-  ByteWriter w(out);
+  ByteWriter w;
   w.byte(kReplyError);
   writeString(w, code);
   writeString(w, message);
   writeValue(w, details);
-  return out;
+  return std::move(w).take();
 }
 
 Bytes StandardMethodCodec::encodeNotImplemented() const { return {}; }
