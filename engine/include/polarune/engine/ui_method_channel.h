@@ -24,7 +24,12 @@ class UiMethodChannel {
 
   const std::string& name() const { return name_; }
 
-  // Sends a call; `done` (may be empty) runs later on the UI thread with the reply.
+  // Sends a call; `done` (may be empty) runs later on the UI thread with the reply, exactly
+  // once. It sees NoReply when nothing usable came back: the native handler released its
+  // result unanswered or threw before answering, or the reply bytes were malformed (then a
+  // diagnostic line is printed too). A call to a channel without a native handler sees
+  // NotImplemented. Either way the callback and what it captured are released afterwards.
+  // Only an engine shut down while the call is pending drops it without running `done`.
   void invokeMethod(const std::string& method, const Value& arguments = Value(),
                     ReplyCallback done = {});
   void setMethodCallHandler(CallHandler handler);
