@@ -1,0 +1,79 @@
+#include "components/bottom_bar.h"
+
+#include "common/events.h"
+#include "common/global.h"
+#include "common/my_localizations.h"
+#include "common/util.h"
+#include "components/number_text.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+
+namespace polarune::app {
+
+namespace {
+
+struct Cell {
+  const char* name;
+  const char* label;
+};
+
+constexpr Cell kCells[] = {
+    {"leftPanelTemperLabel", "左冷凌板"}, {"rightPanelTemperLabel", "右冷凌板"},
+    {"envTemperLabel", "环境温度"},       {"hotTemperLabel", "水温"},
+    {"fanPowerLabel", "风扇功率"},        {"waterPowerLabel", "水泵功率"},
+    {"cpuTemperLabel", "CPU温度"},
+};
+
+}  // namespace
+
+BottomBar::BottomBar(QWidget* parent) : QWidget(parent), modeName_(new QLabel(this)) {
+  setObjectName("bottomBar");
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(4, 4, 4, 4);
+  layout->setSpacing(0);
+  const QString style = "color:#E0E0E0;";
+  for (const Cell& c : kCells) {
+    auto* label = new QLabel(this);
+    label->setObjectName(c.name);
+    label->setStyleSheet(style);
+    // Equal shares of the width whatever the texts' lengths.
+    label->setMinimumWidth(1);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    layout->addWidget(label, 1);
+    cells_.push_back(label);
+  }
+  modeName_->setObjectName("modeNameLabel");
+  modeName_->setStyleSheet(style);
+  layout->addWidget(modeName_, 0);
+  subscription_ = eventBus.on([this](const Event& e) {
+    if (typeid(e) == typeid(UpdateBottomBarEvent)) {
+      refresh();
+    }
+  });
+  refresh();
+}
+
+void BottomBar::refresh() {
+  const Fan& fan = Global::instance().fan;
+  const QString values[] = {
+      QString::number(fan.letftPanelTemp), QString::number(fan.rightPanelTemp),
+      QString::number(fan.envTemp),        QString::number(fan.hotTemp),
+      QString::number(fan.fanPower),       QString::number(fan.waterPower),
+      shortestDecimal(fan.cpuTemp),
+  };
+  for (qsizetype i = 0; i < cells_.size(); ++i) {
+    const QString text = app::tr(kCells[i].label) + " " + values[i];
+    cells_[i]->setText(text);
+    // A narrow window cuts a cell; the whole text stays readable on hover.
+    cells_[i]->setToolTip(text);
+  }
+  modeName_->setText(app::tr(Util::getModeName()));
+}
+
+void BottomBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), QColor(0x21, 0x21, 0x21, 0xCC));
+}
+
+}  // namespace polarune::app

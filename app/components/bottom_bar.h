@@ -1,0 +1,32 @@
+#pragma once
+
+// The status band along the bottom of the main window: the cooler's temperatures and
+// powers, the CPU temperature and the mode name, redrawn on every tick of the home page.
+
+#include "common/subscription.h"
+
+#include <QLabel>
+#include <QVector>
+#include <QWidget>
+
+namespace polarune::app {
+
+class BottomBar : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit BottomBar(QWidget* parent = nullptr);
+
+  // Reads Global.fan and the mode name afresh.
+  void refresh();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  QVector<QLabel*> cells_;
+  QLabel* modeName_;
+  Subscription subscription_;
+};
+
+}  // namespace polarune::app

@@ -1,0 +1,145 @@
+#include "components/carousel.h"
+
+#include <QNetworkReply>
+#include <QPainter>
+
+namespace polarune::app {
+
+namespace {
+
+QToolButton* arrow(QWidget* parent, const QString& name, const QString& glyph) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(name);
+  b->setText(glyph);
+  b->setCursor(Qt::PointingHandCursor);
+  b->setFixedSize(36, 36);
+  b->setStyleSheet(
+      "QToolButton{background:rgba(0,0,0,90);color:white;border:none;"
+      "border-radius:18px;font-size:18px;font-weight:bold;}"
+      "QToolButton:hover{background:rgba(0,0,0,140);}");
+  return b;
+}
+
+}  // namespace
+
+Carousel::Carousel(QWidget* parent)
+    : QWidget(parent),
+      network_(&ownNetwork_),
+      previous_(arrow(this, "carouselPreviousButton", "‹")),
+      next_(arrow(this, "carouselNextButton", "›")) {
+  setObjectName("carousel");
+  setMinimumHeight(60);
+  connect(previous_, &QToolButton::clicked, this, &Carousel::showPrevious);
+  connect(next_, &QToolButton::clicked, this, &Carousel::showNext);
+  previous_->hide();
+  next_->hide();
+  placeArrows();
+}
+
+void Carousel::setImageUrls(const QStringList& urls) {
+  ++generation_;
+  urls_ = urls;
+  pixmaps_ = QVector<QPixmap>(urls.size());
+  current_ = 0;
+  // With a single picture there is nothing to step through.
+  previous_->setVisible(urls_.size() > 1);
+  next_->setVisible(urls_.size() > 1);
+  for (int i = 0; i < urls_.size(); ++i) {
+    load(i);
+  }
+  update();
+}
+
+void Carousel::load(int index) {
+  const QUrl url(urls_[index]);
+  if (!url.isValid() || url.isEmpty() || !network_) {
+    return;
+  }
+  QNetworkReply* reply = network_->get(QNetworkRequest(url));
+  const int generation = generation_;
+  connect(reply, &QNetworkReply::finished, this, [this, reply, index, generation] {
+    reply->deleteLater();
+    // Answers for a list that has since been replaced are dropped.
+    if (generation != generation_) {
+      return;
+    }
+    QPixmap pixmap;
+    const bool ok =
+        reply->error() == QNetworkReply::NoError && pixmap.loadFromData(reply->readAll());
+    if (ok) {
+      pixmaps_[index] = pixmap;
+      update();
+    }
+    emit imageLoaded(index, ok);
+  });
+}
+
+void Carousel::showNext() {
+  if (!urls_.isEmpty()) {
+    current_ = (current_ + 1) % static_cast<int>(urls_.size());
+    update();
+  }
+}
+
+void Carousel::showPrevious() {
+  if (!urls_.isEmpty()) {
+    current_ = (current_ + static_cast<int>(urls_.size()) - 1) % static_cast<int>(urls_.size());
+    update();
+  }
+}
+
+QPixmap Carousel::loadedPixmap(int index) const {
+  return index >= 0 && index < pixmaps_.size() ? pixmaps_[index] : QPixmap();
+}
+
+QPixmap Carousel::placeholder() {
+  QPixmap pm(kPlaceholderSize);
+  pm.fill(QColor(0xCC, 0xCC, 0xCC));
+  QPainter p(&pm);
+  QFont f = p.font();
+  f.setPixelSize(36);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(QColor(0x96, 0x96, 0x96));
+  p.drawText(pm.rect(), Qt::AlignCenter, "840x150");
+  return pm;
+}
+
+void Carousel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  QPixmap pm = loadedPixmap(current_);
+  if (pm.isNull()) {
+    pm = placeholder();
+  }
+  // Fill the strip, cropping what overhangs, so the picture is never squashed.
+  const QSize scaled = pm.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+  const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2),
+                     scaled);
+  p.drawPixmap(target, pm);
+  const int n = static_cast<int>(urls_.size());
+  if (n < 2) {
+    return;
+  }
+  p.setRenderHint(QPainter::Antialiasing);
+  const int dot = 8;
+  const int gap = 6;
+  int x = (width() - (n * dot + (n - 1) * gap)) / 2;
+  const int y = height() - dot - 10;
+  p.setPen(Qt::NoPen);
+  for (int i = 0; i < n; ++i) {
+    p.setBrush(i == current_ ? QColor(Qt::white) : QColor(255, 255, 255, 110));
+    p.drawEllipse(QRect(x, y, dot, dot));
+    x += dot + gap;
+  }
+}
+
+void Carousel::resizeEvent(QResizeEvent*) { placeArrows(); }
+
+void Carousel::placeArrows() {
+  const int y = (height() - previous_->height()) / 2;
+  previous_->move(10, y);
+  next_->move(width() - next_->width() - 10, y);
+}
+
+}  // namespace polarune::app

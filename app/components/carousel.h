@@ -1,0 +1,61 @@
+#pragma once
+
+// The home page's banner strip: one picture at a time, loaded from its address, with page
+// dots and previous/next arrows. It never advances by itself. A picture that has not arrived
+// (offline, a failed load) shows a placeholder drawn here instead of a broken image.
+
+#include <QNetworkAccessManager>
+#include <QPixmap>
+#include <QPointer>
+#include <QStringList>
+#include <QToolButton>
+#include <QWidget>
+
+namespace polarune::app {
+
+class Carousel : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr QSize kPlaceholderSize{840, 150};
+
+  explicit Carousel(QWidget* parent = nullptr);
+
+  // Replaces the pictures and starts loading them; shows the first.
+  void setImageUrls(const QStringList& urls);
+  QStringList imageUrls() const { return urls_; }
+  // Loads through this manager instead of the carousel's own one.
+  void setNetworkAccessManager(QNetworkAccessManager* manager) { network_ = manager; }
+
+  int count() const { return static_cast<int>(urls_.size()); }
+  int currentIndex() const { return current_; }
+  void showNext();
+  void showPrevious();
+  // The picture shown for `index`: the loaded one, or null while it has not arrived.
+  QPixmap loadedPixmap(int index) const;
+
+  static QPixmap placeholder();
+
+ signals:
+  // A picture arrived (or failed); `ok` tells which.
+  void imageLoaded(int index, bool ok);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void load(int index);
+  void placeArrows();
+
+  QStringList urls_;
+  QVector<QPixmap> pixmaps_;
+  int current_ = 0;
+  int generation_ = 0;
+  QNetworkAccessManager ownNetwork_;
+  QPointer<QNetworkAccessManager> network_;
+  QToolButton* previous_;
+  QToolButton* next_;
+};
+
+}  // namespace polarune::app

@@ -1,0 +1,47 @@
+#pragma once
+
+// What the four control-curve charts share: palettes, the CPU-temperature axis, the
+// temperature charts' left labels and tooltips, and the ten-point series of a value row.
+
+#include "components/line_chart_data.h"
+#include "models/config.h"
+
+#include <vector>
+
+namespace polarune::app::chart {
+
+inline const QVector<QColor> kMainPalette{QColor(0x23, 0xB6, 0xE6), QColor(0x02, 0xD3, 0x9A)};
+inline const QVector<QColor> kFanPalette{QColor(0x40, 0x8F, 0xA5), QColor(0x3A, 0x6E, 0xD5)};
+inline const QColor kOperatingPointColor(0x67, 0x3A, 0xB7);
+inline const QColor kAmbientLineColor(0x21, 0x96, 0xF3);
+
+// The CPU temperatures the owners hand to every chart.
+const std::vector<int>& defaultCpuTempers();
+
+// A label function's axis value cut to a whole number, toward zero.
+int whole(double value);
+
+// 0, 10, ..., 90, "100℃"; nothing between.
+QString cpuAxisLabel(double value);
+// Multiples of ten, and "冷凌板" over "温度" at 44.
+QString plateAxisLabel(double value);
+
+// Points (CPU temperature i, f(value i)), as many as both lists hold: a short row gives
+// fewer points and nothing past its end is read.
+QVector<QPointF> rowPoints(const CurveList& values, const std::vector<int>& cpuTempers,
+                           double (*f)(double, double) = nullptr, double arg = 0);
+// Left labels of the power charts: 0, 50, 100, and the axis name (translated) at 105.
+LabelFn powerAxisLabel(const char* name);
+// Right label of the power charts: the CPU-temperature name at 0, two lines down.
+QString powerRightLabel(double value);
+
+// The frame of a chart over the CPU temperature with the y axis from 0 to yMax.
+Description frame(double yMax, double leftBand);
+
+// The curve series: palette gradient, 3 px, round ends, dots, area filled in the first
+// palette at 30 %.
+Series curve(QVector<QPointF> points, const QVector<QColor>& palette, AreaFill area);
+// The live operating point (Fan.cpuTemp, Fan.panelTemp) of the temperature charts.
+Series operatingPoint();
+
+}  // namespace polarune::app::chart

@@ -1,0 +1,246 @@
+#include "components/line_chart.h"
+
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace polarune::app {
+using namespace chart;
+
+namespace {
+
+QColor colorAt(const QVector<QColor>& colors, double f) {
+  if (colors.isEmpty()) {
+    return Qt::black;
+  }
+  if (colors.size() == 1) {
+    return colors.front();
+  }
+  const double pos = std::clamp(f, 0.0, 1.0) * static_cast<double>(colors.size() - 1);
+  const qsizetype i = std::min<qsizetype>(static_cast<qsizetype>(pos), colors.size() - 2);
+  const double t = pos - static_cast<double>(i);
+  const QColor& a = colors[i];
+  const QColor& b = colors[i + 1];
+  return QColor::fromRgbF(
+      a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+      a.blueF() + (b.blueF() - a.blueF()) * t, a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+
+// A left-to-right gradient over the series' horizontal extent.
+QBrush horizontalBrush(const QVector<QColor>& colors, double left, double right,
+                       double opacity = 1) {
+  if (colors.size() < 2 || right <= left) {
+    QColor c = colors.isEmpty() ? QColor(Qt::black) : colors.front();
+    c.setAlphaF(c.alphaF() * opacity);
+    return c;
+  }
+  QLinearGradient g(left, 0, right, 0);
+  for (qsizetype i = 0; i < colors.size(); ++i) {
+    QColor c = colors[i];
+    c.setAlphaF(c.alphaF() * opacity);
+    g.setColorAt(static_cast<double>(i) / static_cast<double>(colors.size() - 1), c);
+  }
+  return g;
+}
+
+}  // namespace
+
+LineChart::LineChart(QWidget* parent) : QWidget(parent) {
+  setObjectName("lineChart");
+  setMouseTracking(true);
+  setMinimumHeight(300);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  animation_.setDuration(kAnimationMs);
+  animation_.setStartValue(0.0);
+  animation_.setEndValue(1.0);
+  animation_.setEasingCurve(QEasingCurve::Linear);
+  connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+    progress_ = v.toDouble();
+    update();
+  });
+}
+
+void LineChart::setDescription(Description d) {
+  if (hasTarget_) {
+    from_ = shown();
+    progress_ = 0;
+    target_ = std::move(d);
+    animation_.stop();
+    animation_.start();
+  } else {
+    target_ = std::move(d);
+    hasTarget_ = true;
+    progress_ = 1;
+  }
+  update();
+}
+
+Description LineChart::shown() const { return interpolate(from_, target_, progress_); }
+
+QVector<TooltipLine> LineChart::hoverLines() const {
+  if (!pointer_ || !hasTarget_) {
+    return {};
+  }
+  const Layout l = layoutFor(target_, rect());
+  return tooltipLines(target_, touchedPoints(target_, l, *pointer_));
+}
+
+void LineChart::mouseMoveEvent(QMouseEvent* event) {
+  pointer_ = event->position();
+  update();
+}
+
+void LineChart::leaveEvent(QEvent*) {
+  pointer_.reset();
+  update();
+}
+
+void LineChart::paintEvent(QPaintEvent*) {
+  if (!hasTarget_) {
+    return;
+  }
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const Description d = shown();
+  const Layout l = layoutFor(d, rect());
+  if (l.plot.width() <= 0 || l.plot.height() <= 0) {
+    return;
+  }
+  paintGrid(p, l, d);
+  paintLabels(p, l, d);
+  p.save();
+  // Points outside the axis ranges (a difference above the ambient temperature) are cut off;
+  // a margin keeps the dots on the edges whole.
+  p.setClipRect(l.plot.adjusted(-6, -6, 6, 6));
+  for (const Series& s : d.series) {
+    paintSeries(p, l, s);
+  }
+  p.restore();
+  paintTooltip(p, l, d);
+}
+
+void LineChart::paintGrid(QPainter& p, const Layout& l, const Description& d) {
+  p.setPen(QPen(QColor(0x37, 0x43, 0x4d, 60), 1));
+  for (double x = d.x.min; x <= d.x.max + 1e-9 && d.x.gridStep > 0; x += d.x.gridStep) {
+    const double px = l.map({x, d.y.min}).x();
+    p.drawLine(QPointF(px, l.plot.top()), QPointF(px, l.plot.bottom()));
+  }
+  for (double y = d.y.min; y <= d.y.max + 1e-9 && d.y.gridStep > 0; y += d.y.gridStep) {
+    const double py = l.mapY(y);
+    p.drawLine(QPointF(l.plot.left(), py), QPointF(l.plot.right(), py));
+  }
+}
+
+void LineChart::paintLabels(QPainter& p, const Layout& l, const Description& d) {
+  p.setPen(palette().color(QPalette::WindowText));
+  const QFontMetricsF fm(font());
+  const double tall = fm.height() * 4;
+  if (d.bottomLabel) {
+    for (int i : labelSteps(d.x)) {
+      const QString text = d.bottomLabel(i);
+      if (text.isEmpty()) {
+        continue;
+      }
+      const double px = l.map({static_cast<double>(i), d.y.min}).x();
+      const double w = fm.horizontalAdvance(text) + 8;
+      p.drawText(QRectF(px - w / 2, l.plot.bottom() + d.bottomGap, w, fm.height()),
+                 Qt::AlignHCenter | Qt::AlignTop, text);
+    }
+  }
+  const auto side = [&](const LabelFn& fn, double left, double width, Qt::Alignment align) {
+    if (!fn) {
+      return;
+    }
+    for (int i : labelSteps(d.y)) {
+      const QString text = fn(i);
+      if (text.isEmpty()) {
+        continue;
+      }
+      const double py = l.mapY(i);
+      p.drawText(QRectF(left, py - tall / 2, width, tall),
+                 align | Qt::AlignVCenter | Qt::TextWordWrap, text);
+    }
+  };
+  side(d.leftLabel, l.content.left(), d.leftBand - 4, Qt::AlignRight);
+  side(d.rightLabel, l.plot.right() + 4, d.rightBand - 4, Qt::AlignLeft);
+}
+
+void LineChart::paintSeries(QPainter& p, const Layout& l, const Series& s) {
+  if (s.points.isEmpty()) {
+    return;
+  }
+  QVector<QPointF> px;
+  px.reserve(s.points.size());
+  for (const QPointF& v : s.points) {
+    px.push_back(l.map(v));
+  }
+  if (s.pointSize > 0 && s.points.size() == 1) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(s.colors.isEmpty() ? QColor(Qt::black) : s.colors.front());
+    p.drawEllipse(px.front(), s.pointSize / 2, s.pointSize / 2);
+    return;
+  }
+  const double left = px.front().x();
+  const double right = px.back().x();
+  const QPainterPath curve = s.curved ? smoothPath(px) : straightPath(px);
+  if (s.area != AreaFill::None && px.size() > 1) {
+    QPainterPath area = curve;
+    const double edge = s.area == AreaFill::Below ? l.plot.bottom() : l.mapY(s.areaLineY);
+    area.lineTo(right, edge);
+    area.lineTo(left, edge);
+    area.closeSubpath();
+    p.fillPath(area, horizontalBrush(s.areaColors, left, right, s.areaOpacity));
+  }
+  QPen pen(horizontalBrush(s.colors, left, right), s.width);
+  pen.setCapStyle(s.roundCap ? Qt::RoundCap : Qt::SquareCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  p.strokePath(curve, pen);
+  if (s.dots) {
+    p.setPen(QPen(Qt::white, 1));
+    for (const QPointF& pt : px) {
+      p.setBrush(colorAt(s.colors, right > left ? (pt.x() - left) / (right - left) : 0));
+      p.drawEllipse(pt, 4, 4);
+    }
+  }
+}
+
+void LineChart::paintTooltip(QPainter& p, const Layout& l, const Description& d) {
+  if (!pointer_) {
+    return;
+  }
+  const QVector<Touch> touches = touchedPoints(d, l, *pointer_);
+  const QVector<TooltipLine> lines = tooltipLines(d, touches);
+  if (lines.isEmpty()) {
+    return;
+  }
+  QFont f = font();
+  f.setPointSize(14);
+  f.setBold(true);
+  const QFontMetricsF fm(f);
+  double w = 0;
+  for (const TooltipLine& line : lines) {
+    w = std::max(w, fm.horizontalAdvance(line.text));
+  }
+  w += 16;
+  const double h = fm.height() * static_cast<double>(lines.size()) + 12;
+  // Above the highest touched point, kept inside the widget.
+  double top = l.plot.bottom();
+  for (const Touch& t : touches) {
+    top = std::min(top, l.map(t.point).y());
+  }
+  QRectF box(pointer_->x() - w / 2, top - h - 10, w, h);
+  box.moveLeft(std::clamp(box.left(), 0.0, std::max(0.0, width() - w)));
+  box.moveTop(std::clamp(box.top(), 0.0, std::max(0.0, height() - h)));
+  p.setPen(Qt::NoPen);
+  p.setBrush(QColor(0x20, 0x20, 0x20, 235));
+  p.drawRoundedRect(box, 4, 4);
+  p.setFont(f);
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    p.setPen(lines[i].color);
+    const QRectF row(box.left(), box.top() + 6 + fm.height() * static_cast<double>(i), w,
+                     fm.height());
+    p.drawText(row, Qt::AlignCenter, lines[i].text);
+  }
+}
+
+}  // namespace polarune::app

@@ -1,0 +1,30 @@
+#include "screens/power_line_chart.h"
+
+#include "components/chart_common.h"
+
+namespace polarune::app {
+
+using namespace chart;
+
+PowerLineChart::PowerLineChart(CurveList values, std::vector<int> cpuTempers, QWidget* parent)
+    : LineChart(parent), values_(std::move(values)), cpuTempers_(std::move(cpuTempers)) {
+  setObjectName("powerLineChart");
+  setDescription(mainData());
+}
+
+void PowerLineChart::setValues(CurveList values) {
+  values_ = std::move(values);
+  refresh();
+}
+
+void PowerLineChart::refresh() { setDescription(mainData()); }
+
+Description PowerLineChart::mainData() const {
+  Description d = frame(105, 45);
+  d.leftLabel = powerAxisLabel("制冷功率");
+  d.rightLabel = powerRightLabel;
+  d.series = {curve(rowPoints(values_, cpuTempers_), kMainPalette, AreaFill::Below)};
+  return d;
+}
+
+}  // namespace polarune::app

@@ -1,0 +1,37 @@
+#include "screens/water_fan_power_line_chart.h"
+
+#include "components/chart_common.h"
+
+namespace polarune::app {
+
+using namespace chart;
+
+WaterFanPowerLineChart::WaterFanPowerLineChart(CurveList fanPowers, CurveList waterPowers,
+                                               std::vector<int> cpuTempers, QWidget* parent)
+    : LineChart(parent),
+      fanPowers_(std::move(fanPowers)),
+      waterPowers_(std::move(waterPowers)),
+      cpuTempers_(std::move(cpuTempers)) {
+  setObjectName("waterFanPowerLineChart");
+  setDescription(mainData());
+}
+
+void WaterFanPowerLineChart::setRows(CurveList fanPowers, CurveList waterPowers) {
+  fanPowers_ = std::move(fanPowers);
+  waterPowers_ = std::move(waterPowers);
+  refresh();
+}
+
+void WaterFanPowerLineChart::refresh() { setDescription(mainData()); }
+
+Description WaterFanPowerLineChart::mainData() const {
+  Description d = frame(105, 45);
+  d.leftLabel = powerAxisLabel("功率");
+  d.rightLabel = powerRightLabel;
+  // Both areas take the first palette; only the fan line itself has the second.
+  d.series = {curve(rowPoints(waterPowers_, cpuTempers_), kMainPalette, AreaFill::Below),
+              curve(rowPoints(fanPowers_, cpuTempers_), kFanPalette, AreaFill::Below)};
+  return d;
+}
+
+}  // namespace polarune::app

@@ -1,0 +1,88 @@
+#include "components/bottom_bar.h"
+#include "common/events.h"
+#include "common/global.h"
+#include "components/number_text.h"
+#include "ui_fixture.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+
+using namespace polarune::app;
+
+TEST(ShortestDecimalTest, ReadsBackExactlyWithAtLeastOneDecimal) {
+  const std::pair<double, QString> cases[] = {
+      {45.0, "45.0"}, {45.25, "45.25"}, {0.1 + 0.2, "0.30000000000000004"},
+      {0.0, "0.0"},   {-3.5, "-3.5"},   {100.0, "100.0"},
+      {38.1, "38.1"}, {1e-3, "0.001"},
+  };
+  for (const auto& [value, text] : cases) {
+    EXPECT_EQ(shortestDecimal(value), text) << value;
+    EXPECT_EQ(shortestDecimal(value).toDouble(), value);
+  }
+}
+
+class BottomBarTest : public UiTest {
+ protected:
+  QString cell(const BottomBar& bar, const char* name) {
+    return bar.findChild<QLabel*>(name)->text();
+  }
+};
+
+TEST_F(BottomBarTest, ShowsFreshRecordBeforeAnyDevice) {
+  BottomBar bar;
+  EXPECT_EQ(cell(bar, "leftPanelTemperLabel"), "左冷凌板 0");
+  EXPECT_EQ(cell(bar, "cpuTemperLabel"), "CPU温度 0.0");
+  EXPECT_EQ(cell(bar, "modeNameLabel"), "设备未连接");
+}
+
+TEST_F(BottomBarTest, RedrawsFromTheRecordOnlyOnUpdateEvent) {
+  BottomBar bar;
+  Fan& fan = Global::instance().fan;
+  fan.letftPanelTemp = 21;
+  fan.rightPanelTemp = 22;
+  fan.envTemp = 27;
+  fan.hotTemp = 33;
+  fan.fanPower = 45;
+  fan.waterPower = 50;
+  fan.cpuTemp = 0.1 + 0.2;
+  fan.mode = 1;
+  fan.version = 2;
+  fan.lastMode = 4;
+  eventBus.fire(TemperChangeEvent());
+  EXPECT_EQ(cell(bar, "leftPanelTemperLabel"), "左冷凌板 0");
+  eventBus.fire(UpdateBottomBarEvent());
+  const std::pair<const char*, QString> cases[] = {
+      {"leftPanelTemperLabel", "左冷凌板 21"},
+      {"rightPanelTemperLabel", "右冷凌板 22"},
+      {"envTemperLabel", "环境温度 27"},
+      {"hotTemperLabel", "水温 33"},
+      {"fanPowerLabel", "风扇功率 45"},
+      {"waterPowerLabel", "水泵功率 50"},
+      {"cpuTemperLabel", "CPU温度 0.30000000000000004"},
+      {"modeNameLabel", "自动模式"},
+  };
+  for (const auto& [name, text] : cases) {
+    EXPECT_EQ(cell(bar, name), text) << name;
+  }
+}
+
+TEST_F(BottomBarTest, LabelsAndModeNameAreTranslated) {
+  useEnglish({{"CPU温度", "CPU"}, {"设备未连接", "Not connected"}});
+  Global::instance().fan.cpuTemp = 45;
+  BottomBar bar;
+  EXPECT_EQ(cell(bar, "cpuTemperLabel"), "CPU 45.0");
+  EXPECT_EQ(cell(bar, "modeNameLabel"), "Not connected");
+  // A key the table lacks shows the Chinese text.
+  EXPECT_EQ(cell(bar, "hotTemperLabel"), "水温 0");
+}
+
+TEST_F(BottomBarTest, SevenCellsShareTheWidthEqually) {
+  BottomBar bar;
+  bar.resize(1000, 30);
+  bar.show();
+  QCoreApplication::processEvents();
+  const int w = bar.findChild<QLabel*>("leftPanelTemperLabel")->width();
+  for (const char* name : {"rightPanelTemperLabel", "hotTemperLabel", "cpuTemperLabel"}) {
+    EXPECT_NEAR(bar.findChild<QLabel*>(name)->width(), w, 1) << name;
+  }
+}
