@@ -73,3 +73,40 @@ std::size_t BridgeClient::countLines(const std::string& line) const {
 Value NameArgument(const std::string& name) { return Value(ValueMap{{"name", Value(name)}}); }
 
 }  // namespace thermlink::test
+
+namespace polarune::engine {
+
+void PrintTo(const Value& value, std::ostream* out) {
+  struct Printer {
+    std::ostream* out;
+    void operator()(std::monostate) const { *out << "null"; }
+    void operator()(bool v) const { *out << (v ? "true" : "false"); }
+    void operator()(std::int32_t v) const { *out << v; }
+    void operator()(std::int64_t v) const { *out << v << "L"; }
+    void operator()(double v) const { *out << v << "d"; }
+    void operator()(const std::string& v) const { *out << '"' << v << '"'; }
+    void operator()(const ByteList& v) const { *out << "bytes[" << v.size() << "]"; }
+    void operator()(const ValueList& v) const {
+      *out << '[';
+      for (std::size_t i = 0; i < v.size(); ++i) {
+        if (i) *out << ", ";
+        PrintTo(v[i], out);
+      }
+      *out << ']';
+    }
+    void operator()(const ValueMap& v) const {
+      *out << '{';
+      bool first = true;
+      for (const auto& [key, item] : v) {
+        if (!first) *out << ", ";
+        first = false;
+        *out << '"' << key << "\": ";
+        PrintTo(item, out);
+      }
+      *out << '}';
+    }
+  };
+  std::visit(Printer{out}, static_cast<const Value::variant&>(value));
+}
+
+}  // namespace polarune::engine

@@ -4,6 +4,7 @@
 // printed.
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -49,3 +50,8 @@ class BridgeClient {
 polarune::engine::Value NameArgument(const std::string& name);
 
 }  // namespace thermlink::test
+
+namespace polarune::engine {
+// Readable values in test failure messages.
+void PrintTo(const Value& value, std::ostream* out);
+}  // namespace polarune::engine
