@@ -15,9 +15,10 @@ struct Active {
   std::optional<double> lastReading;
 };
 
+// Never destroyed: the BLE layer's notification thread reads it until the process ends.
 Active& active() {
-  static Active a;
-  return a;
+  static Active* a = new Active;
+  return *a;
 }
 
 std::optional<World> worldFromEnvironment() {
