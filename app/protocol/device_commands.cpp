@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/util.h"
 #include "models/algorithm.h"
 #include "protocol/hex_text.h"
 
@@ -30,7 +31,7 @@ std::string blockWriteCommand(int mode, const Algorithm& block) {
 std::optional<std::string> temperDiffSwitchCommand(int type, int difference) {
   static constexpr std::array<const char*, 3> kHeads = {"81000201", "82000201", "83000201"};
   if (type < 1 || type > 3 || !isSendableDifference(difference)) return std::nullopt;
-  return kHeads[type - 1] + byteHex(difference) + "02002a000002640000040030";
+  return kHeads[type - 1] + Util::intToHex(difference) + "02002a000002640000040030";
 }
 
 std::optional<std::string> oldModeSwitchCommand(int mode, int difference) {
@@ -44,7 +45,7 @@ std::optional<std::string> oldModeSwitchCommand(int mode, int difference) {
       {"420010320600", "64323701026404500600"},
   }};
   if (mode < 0 || mode > 2 || !isSendableDifference(difference)) return std::nullopt;
-  return kFrames[mode].head + byteHex(difference) + kFrames[mode].tail;
+  return kFrames[mode].head + Util::intToHex(difference) + kFrames[mode].tail;
 }
 
 std::string autoModeCommand(int target, int water, int fan, int kind) {

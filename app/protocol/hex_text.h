@@ -6,9 +6,6 @@
 
 namespace polarune::app::protocol {
 
-// Two lowercase hex digits for a value that already fits one byte (0 to 255).
-std::string byteHex(int value);
-
 // The hex text of a built byte array. Each value is taken modulo 256 (a negative value
 // wraps the way an unsigned byte does), so every value gives exactly two digits.
 std::string bytesToHex(std::span<const int> values);
