@@ -22,7 +22,7 @@ void PlatformThread::post(std::function<void()> task) {
 }
 
 bool PlatformThread::runsTasksOnCurrentThread() const {
-  return std::this_thread::get_id() == thread_.get_id();
+  return std::this_thread::get_id() == id_.load();
 }
 
 void PlatformThread::runAndWait(std::function<void()> task) {
@@ -47,6 +47,7 @@ void PlatformThread::stop() {
     wake_.notify_one();
   }
   if (thread_.joinable()) thread_.join();
+  id_ = std::thread::id();  // a later thread may be given the same id
   {
     std::lock_guard lock(mutex_);
     dropped.swap(queue_);
@@ -56,6 +57,7 @@ void PlatformThread::stop() {
 }
 
 void PlatformThread::loop() {
+  id_ = std::this_thread::get_id();
   for (;;) {
     std::function<void()> task;
     {

@@ -1,5 +1,6 @@
 #pragma once
 // The engine's platform thread: one std::thread draining a FIFO queue.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -31,6 +32,8 @@ class PlatformThread final : public TaskRunner {
   std::condition_variable wake_;
   std::deque<std::function<void()>> queue_;
   bool stopping_ = false;
+  // Read from any thread while stop() may be joining, so kept apart from thread_.
+  std::atomic<std::thread::id> id_{};
   std::thread thread_;
 };
 

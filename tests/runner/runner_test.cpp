@@ -87,7 +87,8 @@ TEST(RunnerTest, ArgumentsReachTheAppWithoutTheProgramName) {
     std::string expected = "args " + std::to_string(args.size()) + "\n";
     for (const auto& a : c.expected) expected += "arg [" + a + "]\n";
     expected += "arg [--close-when-ready]\n";
-    EXPECT_EQ(child.out().substr(0, expected.size()), expected) << child.out();
+    // The plug-in may print lines of its own; the app's lines come in one block.
+    EXPECT_NE(("\n" + child.out()).find("\n" + expected), std::string::npos) << child.out();
     EXPECT_NE(child.out().find("\nteardown\n"), std::string::npos) << child.out();
   }
 }
