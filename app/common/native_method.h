@@ -17,20 +17,21 @@
 
 namespace polarune::app {
 
-// A filtered view of a channel's incoming calls. Each listen() adds one more listener;
-// listeners get only calls that arrive after they subscribed.
+// A filtered view of a channel's incoming calls (all calls when the method is ""). Each
+// listen() adds one more listener; listeners get only calls that arrive after they
+// subscribed. Calls whose arguments do not convert are not delivered.
 template <class T>
 class CallView {
  public:
-  using Convert = std::function<std::optional<T>(const engine::Value& arguments)>;
+  using Convert = std::function<std::optional<T>(const engine::MethodCall& call)>;
   CallView(Broadcast<engine::MethodCall>* source, std::string method, Convert convert)
       : source_(source), method_(std::move(method)), convert_(std::move(convert)) {}
 
   Subscription listen(std::function<void(const T&)> listener) const {
     return source_->listen([method = method_, convert = convert_,
                             listener = std::move(listener)](const engine::MethodCall& call) {
-      if (call.method != method) return;
-      if (auto value = convert(call.arguments)) listener(*value);
+      if (!method.empty() && call.method != method) return;
+      if (auto value = convert(call)) listener(*value);
     });
   }
 
@@ -85,12 +86,28 @@ class NativeMethod {
   void cmd(const std::string& hex, std::function<void(bool written)> done = {});
 
   // Device operations: defined in app/protocol/
+  // Mode switches: mode 0 document, 1 entertainment, 2 expert (3 selects automatic mode and
+  // sends nothing); type 1 document, 2 entertainment, 3 expert. A mode difference below 0
+  // skips its command; one above 255 cannot travel in its byte and is refused with a line.
   void switchMode(int mode);
   void switchModeAccordingTemperDiff(int type);
   void sendBleCmdByAutoMode(int target, int water, int fan, int kind);
+  // True for every mode difference the mode switches can carry or deliberately skip (at most
+  // 255); the screens refuse other values where they are entered.
+  static bool isValidModeDifference(int difference);
+  // The remaining commands: power query, parameter block read (mode 0 to 2), parameter block
+  // write from Global's block of that mode (switches the cooler to it), standby, factory reset.
+  void sendPowerQuery();
+  void sendBlockRead(int mode);
+  void sendBlockWrite(int mode);
+  void sendStandby();
+  void sendFactoryReset();
+  // Automatic control.
   void oldFanAutoSettingFan();
   void oldFanSettingFan(double t);
   void newFanAutoSettingFan(double t);
+  // The curve lookup: the row's value for CPU temperature t. Pass a full row (Const::row());
+  // a column the row lacks reads as 0.
   static int calcCpuRangeValue(double t, const std::vector<int>& row);
   static int calcWaterAndFanOfCpuRangeValue(double t, const std::vector<int>& row);
   // The periodic part of the automatic control, run after each CPU reading was appended.

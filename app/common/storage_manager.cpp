@@ -1,0 +1,147 @@
+#include "common/storage_manager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include "common/log_util.h"
+#include "common/secret_store.h"
+
+namespace polarune::app {
+
+namespace {
+
+constexpr int kKeyringOpenLimitMs = 10000;
+
+QString defaultIniPath() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+         "/polarune/polarune.ini";
+}
+
+std::unique_ptr<PreferenceStore>& held() {
+  static std::unique_ptr<PreferenceStore>* store = new std::unique_ptr<PreferenceStore>();
+  return *store;
+}
+
+}  // namespace
+
+PreferenceStore::PreferenceStore(const StorageOptions& options) : options_(options) {
+  const QString path =
+      options.iniPath.empty() ? defaultIniPath() : QString::fromStdString(options.iniPath);
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
+  if (settings_->status() == QSettings::FormatError) {
+    // Keep the unreadable file aside before the first save overwrites it.
+    const QString aside = path + ".unreadable";
+    QFile::remove(aside);
+    QFile::copy(path, aside);
+    LogUtil::info("preferences: " + path.toStdString() +
+                  " is unreadable; defaults used, copy kept at " + aside.toStdString());
+  }
+}
+
+PreferenceStore::~PreferenceStore() = default;
+
+bool PreferenceStore::readable() const { return settings_->status() == QSettings::NoError; }
+
+std::string PreferenceStore::fileName() const { return settings_->fileName().toStdString(); }
+
+void PreferenceStore::open(std::function<void()> done) {
+  auto finish = [this, done = std::move(done)] {
+    if (!protectedValue_) {
+      // Written unprotected by an older build: still read; the next save moves it.
+      const QString key = QStringLiteral("KUser");
+      if (settings_->contains(key))
+        protectedValue_ = settings_->value(key).toString().toStdString();
+    }
+    if (done) done();
+  };
+  if (!options_.useKeyring) {
+    keyringAvailable_ = false;
+    LogUtil::info("keyring: not used; a login is kept for this run only");
+    finish();
+    return;
+  }
+  // A keyring that never answers (a stuck unlock prompt, say) must not keep the window from
+  // appearing: after a while the run goes on as if there were none.
+  auto answered = std::make_shared<bool>(false);
+  auto onResult = [this, answered, finish](const SecretResult& r) {
+    if (*answered) return;
+    *answered = true;
+    keyringAvailable_ = r.kind != SecretResult::Kind::Unavailable;
+    if (r.kind == SecretResult::Kind::Ok) protectedValue_ = r.value;
+    if (!keyringAvailable_) {
+      LogUtil::info("keyring: no Secret Service (" + r.error +
+                    "); a login is kept for this run only");
+    }
+    finish();
+  };
+  QTimer::singleShot(kKeyringOpenLimitMs, [onResult] {
+    onResult(SecretResult{SecretResult::Kind::Unavailable, {}, "no answer"});
+  });
+  SecretStore::read(options_.keyringService, "KUser", onResult);
+}
+
+std::optional<std::string> PreferenceStore::getString(const std::string& key) const {
+  if (isProtectedKey(key)) return protectedValue_;
+  const QString k = QString::fromStdString(key);
+  if (!settings_->contains(k)) return std::nullopt;
+  return settings_->value(k).toString().toStdString();
+}
+
+void PreferenceStore::setString(const std::string& key, const std::string& value,
+                                std::function<void(bool)> done) {
+  if (isProtectedKey(key)) {
+    setProtected(key, value, std::move(done));
+    return;
+  }
+  settings_->setValue(QString::fromStdString(key), QString::fromStdString(value));
+  settings_->sync();
+  const bool stored = settings_->status() == QSettings::NoError;
+  if (!stored) LogUtil::info("preferences: could not write " + fileName());
+  if (done) done(stored);
+}
+
+bool PreferenceStore::removePlain(const std::string& key) {
+  const QString k = QString::fromStdString(key);
+  if (!settings_->contains(k)) return true;
+  settings_->remove(k);
+  settings_->sync();
+  return settings_->status() == QSettings::NoError;
+}
+
+void PreferenceStore::setProtected(const std::string& key, const std::string& value,
+                                   std::function<void(bool)> done) {
+  protectedValue_ = value;
+  // Whatever happens below, no copy of the token stays in the plain file.
+  removePlain(key);
+  if (!keyringAvailable_) {
+    if (done) done(false);
+    return;
+  }
+  auto finished = [done = std::move(done)](const SecretResult& r) {
+    const bool stored = r.kind == SecretResult::Kind::Ok;
+    if (!stored) LogUtil::info("keyring: could not store the login (" + r.error + ")");
+    if (done) done(stored);
+  };
+  // Logging out stores "": the entry is removed rather than kept empty.
+  if (value.empty()) {
+    SecretStore::remove(options_.keyringService, key, std::move(finished));
+  } else {
+    SecretStore::write(options_.keyringService, key, value, std::move(finished));
+  }
+}
+
+void StorageManager::init(std::function<void()> done, const StorageOptions& options) {
+  held() = std::make_unique<PreferenceStore>(options);
+  held()->open(std::move(done));
+}
+
+PreferenceStore* StorageManager::sharedPreferences() { return held().get(); }
+
+void StorageManager::close() { held().reset(); }
+
+}  // namespace polarune::app

@@ -1,0 +1,93 @@
+// Entry of the app module: the engine loads data/app.so and calls PolaruneAppMain on the UI
+// thread. Start-up runs step by step (common/start_up.h); when it is done, MyApp fills the
+// engine's root widget.
+#include <QApplication>
+#include <QColor>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QPalette>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include "common/global.h"
+#include "common/local_mac_method.h"
+#include "common/my_local.h"
+#include "common/native_method.h"
+#include "common/start_up.h"
+#include "polarune/engine/app_entry.h"
+
+#if __has_include("screens/my_home_page.h")
+#include "screens/my_home_page.h"
+#define POLARUNE_APP_HAS_HOME_PAGE 1
+#endif
+
+namespace polarune::app {
+
+namespace {
+
+// The standard blue of the theme.
+const QColor kPrimaryBlue(0x21, 0x96, 0xF3);
+
+// The root of the interface: the theme, the locale, the translations and the home page.
+class MyApp : public QWidget {
+ public:
+  explicit MyApp(QWidget* parent) : QWidget(parent) {
+    setObjectName("myApp");
+    // Qt's own texts stay English; the program's texts follow the settings' language.
+    QLocale::setDefault(QLocale(QLocale::English));
+    // Our translations are asked first (the last installed translator is asked first).
+    QCoreApplication::installTranslator(new MyLocalizationsDelegate(QCoreApplication::instance()));
+
+    QPalette p = palette();
+    p.setColor(QPalette::Highlight, kPrimaryBlue);
+    p.setColor(QPalette::Link, kPrimaryBlue);
+    p.setColor(QPalette::Accent, kPrimaryBlue);
+    setPalette(p);
+    const auto& fontCode = Global::instance().config.fontCode;
+    if (fontCode && !fontCode->empty()) {
+      QFont f = font();
+      f.setFamily(QString::fromStdString(*fontCode));
+      setFont(f);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+#ifdef POLARUNE_APP_HAS_HOME_PAGE
+    layout->addWidget(new MyHomePage(this));
+#else
+    auto* placeholder = new QLabel(QStringLiteral("polarune"), this);
+    placeholder->setAlignment(Qt::AlignCenter);
+    layout->addWidget(placeholder);
+#endif
+  }
+};
+
+void showMyApp(QWidget* root) {
+  auto* app = new MyApp(root);
+  if (!root->layout()) {
+    auto* layout = new QVBoxLayout(root);
+    layout->setContentsMargins(0, 0, 0, 0);
+  }
+  root->layout()->addWidget(app);
+  app->show();
+}
+
+}  // namespace
+
+}  // namespace polarune::app
+
+extern "C" int PolaruneAppMain(const polarune::engine::AppContext* context) {
+  using namespace polarune::app;
+  if (!context || !context->root || !context->messenger) return 1;
+  NativeMethod::instance().attach(context->messenger);
+  LocalMacMethod::instance().attach(context->messenger);
+  QPointer<QWidget> root = context->root;
+  StartUpOptions options;
+  options.assetsDir = context->assetsDir;
+  StartUp::run(options, [root] {
+    if (root) showMyApp(root);
+  });
+  return 0;
+}
