@@ -132,6 +132,15 @@ TEST(Silence, StopsFramesAfterEachConnection) {
   EXPECT_EQ(kinds(cooler.takeFrames()), (std::vector<int>{194, 192}));
 }
 
+TEST(StatusFrames, IntervalShortenedWhileRunningTakesEffect) {
+  Cooler cooler(config(0, 7.5, 0));
+  cooler.onConnected();
+  cooler.advance(900ms);
+  cooler.config().frameInterval = 100ms;
+  cooler.advance(250ms);
+  EXPECT_EQ(kinds(cooler.takeFrames()), (std::vector<int>{73, 73, 73}));
+}
+
 TEST(Thermal, SettlesBetweenRoomAndCpuAndFollowsThePowers) {
   auto settle = [](const char* autoCommand) {
     auto c = config(3, 7.5, 4);

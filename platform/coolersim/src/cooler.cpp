@@ -180,6 +180,11 @@ bool Cooler::silent() const {
 void Cooler::advance(std::chrono::milliseconds elapsed) {
   const auto interval = std::max(config_.frameInterval, std::chrono::milliseconds{1});
   while (elapsed.count() > 0) {
+    if (connected_ && sinceStatus_ >= interval) {
+      // The interval was shortened below the time already waited: one frame now, then on time.
+      sinceStatus_ = std::chrono::milliseconds{0};
+      emitStatus();
+    }
     // Step to the next status frame at most, so each frame shows the temperatures of its time.
     const auto chunk = connected_ ? std::min(elapsed, interval - sinceStatus_) : elapsed;
     thermal_.step(chunk, cpuTemperature_, pumpPower(), fanPower());

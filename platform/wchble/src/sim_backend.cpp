@@ -11,7 +11,7 @@ namespace polarune::wchble {
 namespace {
 using Clock = std::chrono::steady_clock;
 // How often the notifier looks at the clocks when no write wakes it.
-constexpr auto kTickPeriod = std::chrono::milliseconds{20};
+constexpr auto kTickPeriod = std::chrono::milliseconds{100};
 }  // namespace
 
 struct SimDevice {
