@@ -11,16 +11,21 @@ std::shared_ptr<Bus> Bus::open() {
 Bus::Bus(std::unique_ptr<sdbus::IConnection> connection) : connection_(std::move(connection)) {
   // Our own thread around the blocking loop rather than enterEventLoopAsync(): when the bus
   // daemon goes away the loop throws, and on sdbus-c++'s internal thread that would end the
-  // whole process. The thread touches only the connection and the flag, never `this`.
-  loop_ = std::thread([connection = connection_.get(), broken = broken_] {
+  // whole process. The thread touches only the connection and the shared state, never
+  // `this`, and the connection only until it reports the loop ended.
+  std::thread loop([connection = connection_.get(), state = loop_] {
     try {
       connection->enterEventLoop();
     } catch (const sdbus::Error& error) {
       std::printf("bluez: lost the system bus: %s\n", error.getMessage().c_str());
       std::fflush(stdout);
     }
-    *broken = true;
+    std::lock_guard lock(state->mutex);
+    state->running = false;
+    state->ended.notify_all();
   });
+  loopThread_ = loop.get_id();
+  loop.detach();
 }
 
 Bus::~Bus() {
@@ -32,13 +37,18 @@ Bus::~Bus() {
   if (onLoopThread()) {
     // The last user let go inside a notification: the loop and a signal handler are still
     // on this very stack, so the connection and every proxy have to outlive them.
-    loop_.detach();
     (void)connection_.release();
     for (auto& owner : retired_) new std::shared_ptr<void>(std::move(owner));
     return;
   }
-  loop_.join();
+  std::unique_lock lock(loop_->mutex);
+  loop_->ended.wait(lock, [this] { return !loop_->running; });
   // The retired proxies go before the connection they are registered on (member order).
+}
+
+bool Bus::usable() const {
+  std::lock_guard lock(loop_->mutex);
+  return loop_->running;
 }
 
 void Bus::retire(std::shared_ptr<void> proxyOwner) {

@@ -3,7 +3,7 @@
 // (the notifications) run on that thread, and calls from other threads get their replies
 // through it. Shared by the backend and its open connections, so either may outlive the
 // other.
-#include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -24,8 +24,8 @@ class Bus {
 
   sdbus::IConnection& connection() { return *connection_; }
   // False once the connection broke (the bus daemon went away); a new Bus is needed then.
-  bool usable() const { return !broken_->load(); }
-  bool onLoopThread() const { return std::this_thread::get_id() == loop_.get_id(); }
+  bool usable() const;
+  bool onLoopThread() const { return std::this_thread::get_id() == loopThread_; }
 
   // A D-Bus proxy must not be destroyed inside its own signal handler; one released on the
   // loop thread is kept here until a later call from another thread, or the end.
@@ -35,9 +35,17 @@ class Bus {
  private:
   explicit Bus(std::unique_ptr<sdbus::IConnection> connection);
 
+  // Shared with the loop thread, which is detached: the backend lives as long as the
+  // process, and a joinable thread nobody joins would be reported as leaked.
+  struct LoopState {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool running = true;
+  };
+
   std::unique_ptr<sdbus::IConnection> connection_;
-  std::shared_ptr<std::atomic<bool>> broken_ = std::make_shared<std::atomic<bool>>(false);
-  std::thread loop_;
+  std::shared_ptr<LoopState> loop_ = std::make_shared<LoopState>();
+  std::thread::id loopThread_;
   std::mutex retiredMutex_;
   std::vector<std::shared_ptr<void>> retired_;
 };
