@@ -126,9 +126,10 @@ void Carousel::paintEvent(QPaintEvent*) {
   const int gap = 6;
   int x = (width() - (n * dot + (n - 1) * gap)) / 2;
   const int y = height() - dot - 10;
-  p.setPen(Qt::NoPen);
+  // A dark ring keeps the dots visible on light pictures too.
+  p.setPen(QPen(QColor(0, 0, 0, 90), 1));
   for (int i = 0; i < n; ++i) {
-    p.setBrush(i == current_ ? QColor(Qt::white) : QColor(255, 255, 255, 110));
+    p.setBrush(i == current_ ? QColor(Qt::white) : QColor(120, 120, 120, 160));
     p.drawEllipse(QRect(x, y, dot, dot));
     x += dot + gap;
   }

@@ -43,6 +43,21 @@ QBrush horizontalBrush(const QVector<QColor>& colors, double left, double right,
   return g;
 }
 
+// WenQuanYi Micro Hei, the usual CJK font here, has a blank "℃": digits and signs come from
+// DejaVu Sans, the Chinese words from the widget's own font.
+QFont chartFont(const QFont& base, int pixelSize, bool bold) {
+  QFont f = base;
+  QStringList families = base.families();
+  if (families.isEmpty()) {
+    families << base.family();
+  }
+  families.prepend("DejaVu Sans");
+  f.setFamilies(families);
+  f.setPixelSize(pixelSize);
+  f.setBold(bold);
+  return f;
+}
+
 }  // namespace
 
 LineChart::LineChart(QWidget* parent) : QWidget(parent) {
@@ -133,36 +148,48 @@ void LineChart::paintGrid(QPainter& p, const Layout& l, const Description& d) {
 
 void LineChart::paintLabels(QPainter& p, const Layout& l, const Description& d) {
   p.setPen(palette().color(QPalette::WindowText));
-  const QFontMetricsF fm(font());
-  const double tall = fm.height() * 4;
+  const QFont f = chartFont(font(), 12, false);
+  p.setFont(f);
+  const QFontMetricsF fm(f);
+  // Texts may run past their narrow bands into the chart's margins rather than be cut; a
+  // label near the top or bottom edge is moved inside the widget.
+  const auto box = [&](const QString& text, double anchorX, double centreY, Qt::Alignment a) {
+    const QStringList lines = text.split('\n');
+    double w = 0;
+    for (const QString& line : lines) {
+      w = std::max(w, fm.horizontalAdvance(line));
+    }
+    const double h = fm.height() * static_cast<double>(lines.size());
+    double left = anchorX - w / 2;
+    if (a & Qt::AlignRight) {
+      left = anchorX - w;
+    } else if (a & Qt::AlignLeft) {
+      left = anchorX;
+    }
+    const double top = std::clamp(centreY - h / 2, 0.0, std::max(0.0, height() - h));
+    p.drawText(QRectF(left, top, w + 1, h), a | Qt::AlignVCenter, text);
+  };
   if (d.bottomLabel) {
     for (int i : labelSteps(d.x)) {
       const QString text = d.bottomLabel(i);
-      if (text.isEmpty()) {
-        continue;
+      if (!text.isEmpty()) {
+        box(text, l.map({static_cast<double>(i), d.y.min}).x(),
+            l.plot.bottom() + d.bottomGap + fm.height() / 2, Qt::AlignHCenter);
       }
-      const double px = l.map({static_cast<double>(i), d.y.min}).x();
-      const double w = fm.horizontalAdvance(text) + 8;
-      p.drawText(QRectF(px - w / 2, l.plot.bottom() + d.bottomGap, w, fm.height()),
-                 Qt::AlignHCenter | Qt::AlignTop, text);
     }
   }
-  const auto side = [&](const LabelFn& fn, double left, double width, Qt::Alignment align) {
-    if (!fn) {
-      return;
+  for (int i : labelSteps(d.y)) {
+    const double py = l.mapY(i);
+    const QString left = d.leftLabel ? d.leftLabel(i) : QString();
+    if (!left.isEmpty()) {
+      box(left, l.plot.left() - 6, py, Qt::AlignRight);
     }
-    for (int i : labelSteps(d.y)) {
-      const QString text = fn(i);
-      if (text.isEmpty()) {
-        continue;
-      }
-      const double py = l.mapY(i);
-      p.drawText(QRectF(left, py - tall / 2, width, tall),
-                 align | Qt::AlignVCenter | Qt::TextWordWrap, text);
+    const QString right = d.rightLabel ? d.rightLabel(i) : QString();
+    if (!right.isEmpty()) {
+      box(right, l.plot.right() + 6, py, Qt::AlignLeft);
     }
-  };
-  side(d.leftLabel, l.content.left(), d.leftBand - 4, Qt::AlignRight);
-  side(d.rightLabel, l.plot.right() + 4, d.rightBand - 4, Qt::AlignLeft);
+  }
+  p.setFont(font());
 }
 
 void LineChart::paintSeries(QPainter& p, const Layout& l, const Series& s) {
@@ -213,9 +240,7 @@ void LineChart::paintTooltip(QPainter& p, const Layout& l, const Description& d)
   if (lines.isEmpty()) {
     return;
   }
-  QFont f = font();
-  f.setPointSize(14);
-  f.setBold(true);
+  const QFont f = chartFont(font(), 14, true);
   const QFontMetricsF fm(f);
   double w = 0;
   for (const TooltipLine& line : lines) {

@@ -68,9 +68,9 @@ void RadioButton::restyle() {
   for (int i = 0; i < buttons_.size(); ++i) {
     buttons_[i]->setStyleSheet(
         items_[i].isSelected
-            ? "QPushButton{background:#2196F3;color:white;font-size:18pt;border:none;"
+            ? "QPushButton{background:#2196F3;color:white;font-size:18px;border:none;"
               "border-radius:2px;}"
-            : "QPushButton{background:#9E9E9E;color:rgba(255,255,255,0.75);font-size:18pt;"
+            : "QPushButton{background:#9E9E9E;color:rgba(255,255,255,0.75);font-size:18px;"
               "border:none;border-radius:2px;}");
   }
 }
