@@ -2,6 +2,9 @@
 
 // A text field that reports every edit and every loss of focus, with its text centred. The
 // label sits above the entry; the hint shows while the entry is empty.
+//
+// Both callbacks run while the entry is still handling its event: an owner that rebuilds in
+// them must let go of old fields with deleteLater, never delete them at once.
 
 #include <QLabel>
 #include <QLineEdit>
