@@ -97,8 +97,9 @@ TEST_F(BluezBackend, OpenedCoolerNotifiesAndReceivesCommandsUntilClosed) {
   EXPECT_EQ(recorder.frames().size(), received);
 
   EXPECT_EQ(WCHBLECloseDevice(cooler), 0);
-  EXPECT_THAT(fake->calls(kX1), ElementsAre("Connect", "StartNotify", "WriteValue", "WriteValue",
-                                            "StopNotify", "WriteValue", "Disconnect"));
+  EXPECT_THAT(fake->calls(kX1),
+              ElementsAre("Connect", "StartNotify", "WriteValue request", "WriteValue request",
+                          "StopNotify", "WriteValue request", "Disconnect"));
 }
 
 TEST_F(BluezBackend, ClosingWithNotificationsOnStopsThemFirst) {
@@ -112,6 +113,27 @@ TEST_F(BluezBackend, ClosingWithNotificationsOnStopsThemFirst) {
   EXPECT_EQ(WCHBLECloseDevice(cooler), 0);
   EXPECT_THAT(fake->calls(kClassic),
               ElementsAre("Connect", "StartNotify", "StopNotify", "Disconnect"));
+}
+
+TEST_F(BluezBackend, NoCallbackAfterSwitchingOffWhileAnotherProgramStillWatches) {
+  start();
+  ASSERT_EQ(scan().status, 0);
+  WCHBLEHandle cooler = WCHBLEOpenDevice(kX1.c_str(), nullptr);
+  ASSERT_NE(cooler, nullptr);
+  NotifyRecorder recorder;
+  ASSERT_EQ(WCHBLERegisterReadNotify(cooler, 0xAE00, 0xAE02, &NotifyRecorder::callback, &recorder),
+            0);
+  ASSERT_TRUE(recorder.waitFor(isStatusFrame));
+  fake->watchAsAnotherClient(kX1);
+
+  ASSERT_EQ(WCHBLERegisterReadNotify(cooler, 0xAE00, 0xAE02, nullptr, nullptr), 0);
+  // BlueZ goes on notifying for the other program, and every notification is a bus-wide
+  // Value change; this process must not pass any of them on any more.
+  EXPECT_TRUE(fake->notifying(kX1));
+  const auto received = recorder.frames().size();
+  ASSERT_EQ(write(cooler, kPowerQuery), 0);
+  EXPECT_EQ(recorder.frames().size(), received);
+  EXPECT_EQ(WCHBLECloseDevice(cooler), 0);
 }
 
 TEST_F(BluezBackend, RadioOffReportsClosedAndNothingOpens) {

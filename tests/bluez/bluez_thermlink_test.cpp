@@ -59,8 +59,8 @@ TEST(BluezThroughTheBridge, ScanConnectReceiveCommandDisconnect) {
   EXPECT_EQ(bridge.call("disconnect").value, Value(""));
   ASSERT_TRUE(bridge.waitForCalls("disConnected", 1));
   EXPECT_EQ(bridge.call("getConnectedBleName").value, Value(""));
-  EXPECT_THAT(fake.calls(kX1),
-              ElementsAre("Connect", "StartNotify", "WriteValue", "StopNotify", "Disconnect"));
+  EXPECT_THAT(fake.calls(kX1), ElementsAre("Connect", "StartNotify", "WriteValue request",
+                                           "StopNotify", "Disconnect"));
 }
 
 TEST(BluezThroughTheBridge, RadioOffRefusesTheScan) {

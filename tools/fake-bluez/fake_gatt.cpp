@@ -34,17 +34,20 @@ FakeGatt::FakeGatt(sdbus::IConnection& bus, const std::string& devicePath, GattH
                                [this] { return value_; });
   notify->registerMethod("StartNotify").onInterface(kGattCharacteristic).implementedAs([this] {
     hooks_.log("StartNotify");
-    if (notifying_) throw sdbus::Error(errors::kInProgress, "Notify already started");
-    notifying_ = true;
-    notifyCharacteristic_->emitPropertiesChangedSignal(kGattCharacteristic, {"Notifying"});
+    if (!sessions_.insert(sender()).second)
+      throw sdbus::Error(errors::kInProgress, "Notify already started");
+    if (sessions_.size() == 1)
+      notifyCharacteristic_->emitPropertiesChangedSignal(kGattCharacteristic, {"Notifying"});
   });
   notify->registerMethod("StopNotify").onInterface(kGattCharacteristic).implementedAs([this] {
     hooks_.log("StopNotify");
-    if (!notifying_) throw sdbus::Error(errors::kFailed, "No notify session started");
-    stopNotifying();
+    if (sessions_.erase(sender()) == 0)
+      throw sdbus::Error(errors::kFailed, "No notify session started");
+    if (sessions_.empty())
+      notifyCharacteristic_->emitPropertiesChangedSignal(kGattCharacteristic, {"Notifying"});
   });
   notify->registerProperty("Notifying").onInterface(kGattCharacteristic).withGetter([this] {
-    return notifying_;
+    return !sessions_.empty();
   });
   notifyCharacteristic_ = notify.get();
   objects_.push_back(std::move(notify));
@@ -53,8 +56,13 @@ FakeGatt::FakeGatt(sdbus::IConnection& bus, const std::string& devicePath, GattH
                               {"write", "write-without-response"}, [] { return Bytes{}; });
   write->registerMethod("WriteValue")
       .onInterface(kGattCharacteristic)
-      .implementedAs([this](const Bytes& value, const Options&) {
-        hooks_.log("WriteValue");
+      .implementedAs([this](const Bytes& value, const Options& options) {
+        // BlueZ's write types: "request" (answered by the device) or "command".
+        std::string call = "WriteValue";
+        if (auto type = options.find("type");
+            type != options.end() && type->second.containsValueOfType<std::string>())
+          call += " " + type->second.get<std::string>();
+        hooks_.log(call);
         if (!hooks_.write(value))
           throw sdbus::Error(errors::kFailed, "Operation failed with ATT error: 0x0e");
       });
@@ -78,14 +86,12 @@ FakeGatt::~FakeGatt() {
   }
 }
 
-void FakeGatt::stopNotifying() {
-  if (!notifying_) return;
-  notifying_ = false;
-  notifyCharacteristic_->emitPropertiesChangedSignal(kGattCharacteristic, {"Notifying"});
+std::string FakeGatt::sender() const {
+  return notifyCharacteristic_->getCurrentlyProcessedMessage()->getSender();
 }
 
 void FakeGatt::notify(const Bytes& frame) {
-  if (!notifying_) return;
+  if (sessions_.empty()) return;
   // BlueZ hands each notification to its clients as a change of Value.
   value_ = frame;
   notifyCharacteristic_->emitPropertiesChangedSignal(kGattCharacteristic, {"Value"});

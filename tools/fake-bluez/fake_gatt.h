@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@ namespace polarune::fakebluez {
 using Bytes = std::vector<std::uint8_t>;
 
 struct GattHooks {
-  std::function<void(const std::string& call)> log;  // "StartNotify", "StopNotify", "WriteValue"
+  // "StartNotify", "StopNotify", "WriteValue request" (with the write type, when given)
+  std::function<void(const std::string& call)> log;
   // A write to 0xAE10; false when the device rejects it.
   std::function<bool(const Bytes&)> write;
 };
@@ -28,8 +30,6 @@ class FakeGatt {
   // Announces their removal (InterfacesRemoved).
   ~FakeGatt();
 
-  bool notifying() const { return notifying_; }
-  void stopNotifying();
   // One notification on 0xAE02, when a client has asked for them.
   void notify(const Bytes& frame);
 
@@ -42,9 +42,14 @@ class FakeGatt {
                                                  std::vector<std::string> flags,
                                                  std::function<Bytes()> value);
 
+  // The unique name of the client whose call is being served.
+  std::string sender() const;
+
   sdbus::IConnection& bus_;
   GattHooks hooks_;
-  bool notifying_ = false;
+  // The clients that asked for notifications (their unique bus names): BlueZ keeps one
+  // session per client and notifies while any is open.
+  std::set<std::string> sessions_;
   Bytes value_;
   // In export order; removed in reverse, characteristics before their service.
   std::vector<std::unique_ptr<sdbus::IObject>> objects_;

@@ -8,6 +8,21 @@ namespace polarune::testing {
 namespace {
 constexpr const char* kControl = "org.polarune.FakeBluez1";
 constexpr const char* kAdapter = "org.bluez.Adapter1";
+constexpr const char* kCharacteristic = "org.bluez.GattCharacteristic1";
+
+std::string devicePath(const std::string& address) {
+  std::string tail = address;
+  for (char& c : tail) {
+    if (c == ':') c = '_';
+  }
+  return "/org/bluez/hci0/dev_" + tail;
+}
+
+// Where fake-bluez serves a cooler's 0xAE02.
+std::string notifyPath(const std::string& address) {
+  return devicePath(address) + "/service0010/char0011";
+}
+
 }  // namespace
 
 FakeBluez::FakeBluez(const PrivateBus& bus, std::vector<std::string> options)
@@ -39,14 +54,20 @@ void FakeBluez::setPowered(bool on) {
 }
 
 void FakeBluez::removeDevice(const std::string& address) {
-  std::string tail = address;
-  for (char& c : tail) {
-    if (c == ':') c = '_';
-  }
   auto proxy = sdbus::createProxy(*connection_, "org.bluez", "/org/bluez/hci0");
   proxy->callMethod("RemoveDevice")
       .onInterface(kAdapter)
-      .withArguments(sdbus::ObjectPath("/org/bluez/hci0/dev_" + tail));
+      .withArguments(sdbus::ObjectPath(devicePath(address)));
+}
+
+void FakeBluez::watchAsAnotherClient(const std::string& address) {
+  auto proxy = sdbus::createProxy(*connection_, "org.bluez", notifyPath(address));
+  proxy->callMethod("StartNotify").onInterface(kCharacteristic);
+}
+
+bool FakeBluez::notifying(const std::string& address) {
+  auto proxy = sdbus::createProxy(*connection_, "org.bluez", notifyPath(address));
+  return proxy->getProperty("Notifying").onInterface(kCharacteristic).get<bool>();
 }
 
 }  // namespace polarune::testing

@@ -26,6 +26,11 @@ class FakeBluez {
   void setPowered(bool on);
   // Adapter1.RemoveDevice: the device's objects leave the bus (InterfacesRemoved).
   void removeDevice(const std::string& address);
+  // This test's own bus connection subscribes to the cooler's status notifications, as a
+  // second program watching the same cooler would.
+  void watchAsAnotherClient(const std::string& address);
+  // The Notifying property of the cooler's notify characteristic.
+  bool notifying(const std::string& address);
   void stop() { process_->stop(); }
 
  private:
