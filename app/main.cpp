@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QColor>
 #include <QCoreApplication>
-#include <QLabel>
 #include <QLocale>
 #include <QPalette>
 #include <QPointer>
@@ -18,10 +17,7 @@
 #include "common/start_up.h"
 #include "polarune/engine/app_entry.h"
 
-#if __has_include("screens/my_home_page.h")
 #include "screens/my_home_page.h"
-#define POLARUNE_APP_HAS_HOME_PAGE 1
-#endif
 
 namespace polarune::app {
 
@@ -43,7 +39,6 @@ class MyApp : public QWidget {
     QPalette p = palette();
     p.setColor(QPalette::Highlight, kPrimaryBlue);
     p.setColor(QPalette::Link, kPrimaryBlue);
-    p.setColor(QPalette::Accent, kPrimaryBlue);
     setPalette(p);
     const auto& fontCode = Global::instance().config.fontCode;
     if (fontCode && !fontCode->empty()) {
@@ -54,13 +49,7 @@ class MyApp : public QWidget {
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-#ifdef POLARUNE_APP_HAS_HOME_PAGE
     layout->addWidget(new MyHomePage(this));
-#else
-    auto* placeholder = new QLabel(QStringLiteral("polarune"), this);
-    placeholder->setAlignment(Qt::AlignCenter);
-    layout->addWidget(placeholder);
-#endif
   }
 };
 

@@ -144,6 +144,37 @@ TEST_F(StartUpTest, StoredCustomCurvesDriveTheTablesFromTheStart) {
   EXPECT_EQ(Const::tempDiffModeTempers()[2], config.diffCtl);
 }
 
+TEST_F(StartUpTest, AutomaticControlUsesTheStoredCurveBeforeAnyScreenOpened) {
+  bridge.answerStartUp();
+  bridge.answer("cmd", true);
+  Config stored;
+  stored.modeIndex = 0;
+  stored.schemeIndex = 2;
+  stored.diffCtl =
+      std::make_shared<std::vector<int>>(std::vector<int>{0, 0, 2, 11, 7, 8, 9, 9, 9, 9});
+  store("KConfig", QString::fromStdString(stored.toJsonText()));
+  runStartUp();
+  bridge.clearCalls();
+
+  // A new-protocol cooler in automatic mode; five readings of 45 °C select column 3.
+  Fan& fan = Global::instance().fan;
+  fan.version = 1;
+  fan.mode = 4;
+  fan.lastMode = 4;
+  Global::instance().newModeSecondTempers = {45, 45, 45, 45, 45};
+  testing::internal::CaptureStdout();
+  NativeMethod::instance().autoControlStep();
+  testing::internal::GetCapturedStdout();
+
+  const auto calls = bridge.calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].method, "cmd");
+  const auto* args = calls[0].arguments.get<engine::ValueMap>();
+  ASSERT_NE(args, nullptr);
+  // Target 11 (0x0b) from the stored row; pump and fan 42 from the safe rows.
+  EXPECT_TRUE(args->at("hex") == engine::Value("840002010b02002a000002002a000004001e0000"));
+}
+
 TEST_F(StartUpTest, DownloadedSettingsAreAppliedAndKeptAcrossARestart) {
   bridge.answerStartUp();
   runStartUp();
