@@ -1,5 +1,6 @@
 // The platform-thread operations on the connection record: "disconnect", "cmd",
 // "getConnectedBleName", and the plug-in's teardown.
+#include <algorithm>
 #include <cstring>
 
 #include "ble_bridge.h"
@@ -55,7 +56,7 @@ bool WriteHex(const std::string& hex) {
     return false;
   }
   std::uint8_t buffer[kMaxCommandBytes] = {};
-  std::memcpy(buffer, bytes->data(), bytes->size());
+  std::copy(bytes->begin(), bytes->end(), buffer);
 
   BleBridgeState& bridge = BleBridge();
   std::lock_guard lock(bridge.connectLock);

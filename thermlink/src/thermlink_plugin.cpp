@@ -29,6 +29,7 @@ Thermlink::~Thermlink() {
 extern "C" void ThermlinkRegisterWithRegistrar(PolarunePluginRegistrarRef handle) {
   using namespace polarune::engine;
   PluginRegistrar* registrar = PluginRegistrarManager::instance().registrarFor(handle);
+  if (registrar == nullptr) return;  // no engine behind a null handle
   auto channel = std::make_unique<MethodChannel>(registrar->messenger(), "local",
                                                  &StandardMethodCodec::instance());
   auto plugin = std::make_unique<thermlink::Thermlink>(registrar->platformTaskRunner());
