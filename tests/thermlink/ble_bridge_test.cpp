@@ -8,6 +8,7 @@
 #include "ble_test_world.h"
 #include "bridge_client.h"
 #include "lookup_fault.h"
+#include "thermlink/thermlink.h"
 
 namespace thermlink {
 namespace {
@@ -262,6 +263,34 @@ TEST_F(BleBridge, ConnectWithANameThatIsNotATextIsRefused) {
   EXPECT_EQ(reply.value, Value(false));
   bridge.settle();
   for (const std::string& line : bridge.lines()) EXPECT_NE(line.rfind("scannum length", 0), 0u);
+}
+
+TEST_F(BleBridge, TeardownWaitsForWorkersAndClosesTheDevice) {
+  UseWorld({SimCooler("Cooler-A", "AA:01")});
+  {
+    BridgeClient bridge;
+    Scan(bridge);
+    Connect(bridge, "Cooler-A");
+    ASSERT_EQ(sim::openHandleCount(), 1);
+    // A scan still enumerating when the engine goes away.
+    EXPECT_EQ(bridge.call("scan").value, kEmptyText);
+  }
+  EXPECT_EQ(sim::openHandleCount(), 0);
+  EXPECT_FALSE(sim::cooler("AA:01")->connected());
+
+  // The next engine's registration finds a clean record and a working channel.
+  BridgeClient next;
+  EXPECT_EQ(ConnectedName(next), kEmptyText);
+  EXPECT_EQ(Scan(next).size(), 1u);
+}
+
+TEST_F(BleBridge, ASecondRegistrationTakesOverTheChannel) {
+  UseWorld({});
+  BridgeClient bridge;
+  ThermlinkRegisterWithRegistrar(bridge.engine().registrarFor("thermlink"));
+  EXPECT_EQ(bridge.call("getVersion").value, Value("1.0.0"));
+  EXPECT_EQ(bridge.call("disconnect").value, kEmptyText);
+  EXPECT_EQ(bridge.calls("disConnected"), std::vector<Value>{kEmptyText});
 }
 
 }  // namespace
