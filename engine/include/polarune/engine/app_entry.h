@@ -10,11 +10,11 @@ namespace polarune::engine {
 class BinaryMessenger;
 
 struct AppContext {
-  QWidget* root;                      // the view controller's widget; the app draws into it
-  BinaryMessenger* messenger;         // UI-side messenger (UI thread only)
-  std::string assetsDir;              // absolute path of data/app_assets; the app reads
-                                      // e.g. assetsDir + "/assets/lang/zh.json"
-  std::vector<std::string> arguments; // command line without the program name, UTF-8
+  QWidget* root;                       // the view controller's widget; the app draws into it
+  BinaryMessenger* messenger;          // UI-side messenger (UI thread only)
+  std::string assetsDir;               // absolute path of data/app_assets; the app reads
+                                       // e.g. assetsDir + "/assets/lang/zh.json"
+  std::vector<std::string> arguments;  // command line without the program name, UTF-8
 };
 
 }  // namespace polarune::engine

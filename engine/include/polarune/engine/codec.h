@@ -24,7 +24,8 @@ class StandardMethodCodec {
   static const StandardMethodCodec& instance();
 
   Bytes encodeValue(const Value& value) const;
-  std::optional<Value> decodeValue(std::span<const std::uint8_t> bytes, std::string* error = nullptr) const;
+  std::optional<Value> decodeValue(std::span<const std::uint8_t> bytes,
+                                   std::string* error = nullptr) const;
 
   Bytes encodeMethodCall(const MethodCall& call) const;
   std::optional<MethodCall> decodeMethodCall(std::span<const std::uint8_t> bytes,
@@ -32,7 +33,8 @@ class StandardMethodCodec {
 
   // Reply envelopes. NoReply is never encoded: it means no bytes crossed the channel.
   Bytes encodeSuccess(const Value& value) const;
-  Bytes encodeError(const std::string& code, const std::string& message, const Value& details) const;
+  Bytes encodeError(const std::string& code, const std::string& message,
+                    const Value& details) const;
   Bytes encodeNotImplemented() const;
   std::optional<MethodReply> decodeReply(std::span<const std::uint8_t> bytes,
                                          std::string* error = nullptr) const;
