@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QPalette>
 #include <QPointer>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -40,12 +41,15 @@ class MyApp : public QWidget {
     p.setColor(QPalette::Highlight, kPrimaryBlue);
     p.setColor(QPalette::Link, kPrimaryBlue);
     setPalette(p);
+    // The chosen family first; then a Latin face, because the Chinese fallback font draws
+    // some signs (the degree sign "℃" among them) as blanks; then the Chinese face.
+    QStringList families;
     const auto& fontCode = Global::instance().config.fontCode;
-    if (fontCode && !fontCode->empty()) {
-      QFont f = font();
-      f.setFamily(QString::fromStdString(*fontCode));
-      setFont(f);
-    }
+    if (fontCode && !fontCode->empty()) families << QString::fromStdString(*fontCode);
+    families << "DejaVu Sans" << "WenQuanYi Micro Hei";
+    QFont f = font();
+    f.setFamilies(families);
+    setFont(f);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
