@@ -1,0 +1,265 @@
+#include "screens/temperature_setting.h"
+
+#include "common/global.h"
+#include "common/my_localizations.h"
+#include "common/native_method.h"
+#include "common/util.h"
+#include "components/dialogs.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace polarune::app {
+
+namespace {
+
+constexpr int kSimpleKind = -1;
+
+// Where "应用" stores a custom curve of control kind 0, 1 or 2.
+CurveList& storedCurve(Config& config, int kind) {
+  switch (kind) {
+    case 1:
+      return config.temperCtl;
+    case 2:
+      return config.powerCtl;
+    default:
+      return config.diffCtl;
+  }
+}
+
+}  // namespace
+
+TemperatureSetting::TemperatureSetting(QWidget* parent) : QWidget(parent) {
+  setObjectName("temperatureSetting");
+
+  versionButton_ = new QPushButton(this);
+  versionButton_->setObjectName("versionSwitchButton");
+  versionButton_->setFlat(true);
+  versionButton_->setCursor(Qt::PointingHandCursor);
+  versionButton_->setStyleSheet("QPushButton{color:#1976D2;border:none;padding:4px 8px;}");
+  connect(versionButton_, &QPushButton::clicked, this, [this] {
+    if (Global::instance().config.isAdvanced) {
+      switchToSimple();
+    } else {
+      switchToAdvanced();
+    }
+  });
+  kindSelector_ = new RadioButton(
+      {}, kind_,
+      [this](int i) {
+        kind_ = i;
+        redraw();
+      },
+      this);
+  kindSelector_->setObjectName("kindRadioButton");
+  auto* top = new QHBoxLayout;
+  top->setContentsMargins(8, 6, 8, 0);
+  top->addWidget(versionButton_);
+  top->addSpacing(8);
+  top->addWidget(kindSelector_);
+  top->addStretch(1);
+
+  content_ = new QStackedWidget(this);
+  simple_ = new TemperatureSettingSimpleView(content_);
+  advanced_ = new TemperatureSettingAdvancedView(
+      [this](int scheme) {
+        scheme_ = scheme;
+        redraw();
+      },
+      [this] { redraw(); }, content_);
+  empty_ = new QWidget(content_);
+  empty_->setObjectName("emptyContent");
+  content_->addWidget(simple_);
+  content_->addWidget(advanced_);
+  content_->addWidget(empty_);
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName("temperatureSettingScrollArea");
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(content_);
+
+  applyButton_ = new QPushButton(this);
+  applyButton_->setObjectName("applyButton");
+  applyButton_->setCursor(Qt::PointingHandCursor);
+  applyButton_->setMinimumSize(96, 34);
+  applyButton_->setStyleSheet(
+      "QPushButton{background:#2196F3;color:white;border:none;border-radius:4px;"
+      "padding:4px 16px;}");
+  connect(applyButton_, &QPushButton::clicked, this, [this] { apply(); });
+  auto* bottom = new QHBoxLayout;
+  bottom->setContentsMargins(12, 4, 12, 8);
+  bottom->addStretch(1);
+  bottom->addWidget(applyButton_);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(4);
+  layout->addLayout(top);
+  layout->addWidget(scroll, 1);
+  layout->addLayout(bottom);
+  redraw();
+}
+
+void TemperatureSetting::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // A window coming back from being minimised is not the tab opening again.
+  if (!open_ && !event->spontaneous()) {
+    open();
+  }
+}
+
+void TemperatureSetting::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (open_ && !event->spontaneous()) {
+    open_ = false;
+    subscription_.cancel();
+  }
+}
+
+void TemperatureSetting::open() {
+  open_ = true;
+  subscription_ = eventBus.on([this](const Event& e) { eventHandle(e); });
+  Global& global = Global::instance();
+  Config& config = global.config;
+  // An old-protocol cooler knows only the simple view, whatever was stored.
+  if (global.fan.version == 0) {
+    config.modeIndex = kSimpleKind;
+  }
+  // The advanced view needs the advanced permission, which "切换至高级版" checks; a record
+  // that never went through it (a new one has modeIndex 0) opens in the simple view.
+  kind_ = config.isAdvanced ? config.modeIndex : kSimpleKind;
+  scheme_ = config.schemeIndex;
+  Const::applyTargetCustomRows(config);
+  freshChart_ = true;
+  redraw();
+}
+
+void TemperatureSetting::eventHandle(const Event& event) {
+  if (open_ && typeid(event) == typeid(DeviceVerChangeEvent)) {
+    redraw();
+  }
+}
+
+QStringList TemperatureSetting::kindLabels() const {
+  const Global& global = Global::instance();
+  if (!global.config.isAdvanced) {
+    return {};
+  }
+  if (global.fan.version == 2) {
+    return {app::tr("温差控制"), app::tr("温度控制")};
+  }
+  if (global.fan.version > 2) {
+    return {app::tr("温差控制"), app::tr("温度控制"), app::tr("功率控制")};
+  }
+  return {};
+}
+
+CurveList TemperatureSetting::getTemperatureValues() {
+  if (kind_ == kSimpleKind) {
+    return std::make_shared<std::vector<int>>();
+  }
+  if (kind_ < 0 || kind_ > 2) {
+    return std::make_shared<std::vector<int>>();
+  }
+  advanced_->showKind(kind_, scheme_, freshChart_);
+  freshChart_ = false;
+  const CurveList row = advanced_->points()->row();
+  return row ? row : std::make_shared<std::vector<int>>();
+}
+
+void TemperatureSetting::redraw() {
+  const QStringList labels = kindLabels();
+  getTemperatureValues();
+  const bool advanced = Global::instance().config.isAdvanced;
+  versionButton_->setText(advanced ? app::tr("切换至精简版") : app::tr("切换至高级版"));
+  kindSelector_->setLabels(labels);
+  kindSelector_->setSelectedIndex(kind_);
+  kindSelector_->setVisible(!labels.isEmpty());
+  simple_->retranslate();
+  advanced_->retranslate();
+  if (kind_ == kSimpleKind) {
+    content_->setCurrentWidget(simple_);
+  } else if (kind_ >= 0 && kind_ <= 2) {
+    content_->setCurrentWidget(advanced_);
+  } else {
+    content_->setCurrentWidget(empty_);
+  }
+  applyButton_->setText(app::tr("应用"));
+}
+
+void TemperatureSetting::switchToAdvanced() {
+  const Global& global = Global::instance();
+  if (global.blueConnectName.empty()) {
+    alter(this, app::tr("请连接设备后点击高级版！"));
+    return;
+  }
+  if (!global.user) {
+    alter(this, app::tr("请先登录！"));
+    return;
+  }
+  // The permission is taken fresh from the account server; without an answer nothing happens.
+  Util::loadUserInfo([self = QPointer<TemperatureSetting>(this)] {
+    if (self) {
+      self->advancedAfterRefresh();
+    }
+  });
+}
+
+void TemperatureSetting::advancedAfterRefresh() {
+  Global& global = Global::instance();
+  if (!global.user || !global.user->hasAdvancedPermission()) {
+    alter(this, app::tr("当前用户没有高级权限，请联系卖家！"));
+    return;
+  }
+  if (global.fan.version <= 0) {
+    alter(this, app::tr("当前设备不支持！"));
+    return;
+  }
+  global.config.isAdvanced = true;
+  global.config.modeIndex = 0;
+  kind_ = 0;
+  redraw();
+  global.saveConfig();
+}
+
+void TemperatureSetting::switchToSimple() {
+  Global& global = Global::instance();
+  global.config.isAdvanced = false;
+  global.config.modeIndex = kSimpleKind;
+  kind_ = kSimpleKind;
+  redraw();
+  global.saveConfig();
+}
+
+void TemperatureSetting::apply() {
+  Global& global = Global::instance();
+  Config& config = global.config;
+  config.modeIndex = kind_;
+  config.schemeIndex = scheme_;
+  if (global.fan.version < 1) {
+    simple_->applyTo(config);
+    global.saveConfig();
+    global.fan.lastMode = 3;
+    NativeMethod::instance().oldFanSettingFan(global.fan.cpuTemp);
+    return;
+  }
+  if (kind_ == kSimpleKind) {
+    // The automatic control of a new-protocol cooler reads these same ranges in the simple
+    // view, so what the fields show is what gets applied.
+    simple_->applyTo(config);
+  } else if (scheme_ == Const::kCustomScheme && kind_ >= 0 && kind_ <= 2) {
+    CurveList& stored = storedCurve(config, kind_);
+    stored = std::make_shared<std::vector<int>>(advanced_->points()->fieldValues());
+    // The stored curve is the custom row from now on, as it will be after the next start.
+    Const::table(tableOfKind(kind_))[Const::kCustomScheme] = stored;
+    redraw();
+  }
+  global.saveConfig();
+  global.fan.lastMode = 4;
+  NativeMethod::instance().newFanAutoSettingFan(global.fan.cpuTemp);
+}
+
+}  // namespace polarune::app
