@@ -33,7 +33,7 @@ QPushButton* rowButton(QWidget* parent, const char* name) {
   auto* b = new QPushButton(parent);
   b->setObjectName(name);
   b->setCursor(Qt::PointingHandCursor);
-  b->setMinimumSize(64, 32);
+  b->setMinimumSize(60, 32);
   b->setStyleSheet(
       "QPushButton{background:#2196F3;color:white;border:none;border-radius:4px;"
       "padding:4px 10px;}"
@@ -100,7 +100,7 @@ MyTextField* ManualControl::addField(ModeRow& row, int Algorithm::*member, const
   field->setObjectName(name);
   field->setKeyboardType(KeyboardType::SignedDecimal);
   field->setTextStyle(fieldFont(field));
-  field->setFixedWidth(96);
+  field->setFixedWidth(86);
   // Every edit that is a whole number goes into the record at once; anything else is not
   // taken, and the field shows the record's value again when it loses focus.
   field->setOnChanged([mode, member](const QString& t) {
@@ -131,12 +131,14 @@ void ManualControl::buildRow(ModeRow& row, QVBoxLayout* layout) {
   row.heading->setFont(hf);
   v->addWidget(row.heading);
   auto* h = new QHBoxLayout;
-  h->setSpacing(10);
+  h->setSpacing(6);
   v->addLayout(h);
 
   const int mode = row.mode;
   row.kind = new QComboBox(row.box);
   row.kind->setObjectName("kindComboBox");
+  // Wide enough for the longest label in either language.
+  row.kind->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   for (int k = 1; k <= 3; ++k) {
     row.kind->addItem(QString(), k);
   }
@@ -176,6 +178,7 @@ void ManualControl::buildRow(ModeRow& row, QVBoxLayout* layout) {
   for (const Side& side : sides) {
     auto* box = new QComboBox(row.box);
     box->setObjectName(side.names[0]);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     const auto member = side.algorithm;
     connect(box, &QComboBox::activated, this, [this, box, mode, member](int index) {
       record(mode).*member = box->itemData(index).toInt();
