@@ -1,0 +1,67 @@
+#pragma once
+
+// The main and only top-level screen: the banner carousel, the tab row with the login area,
+// the page of the selected tab and the status bar. It runs the program's periodic loop
+// (HomeLoop) and is the only listener of the bridge's calls into the app.
+
+#include "common/events.h"
+#include "screens/my_home_page_loop.h"
+
+#include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QStringList>
+#include <QTabBar>
+#include <QWidget>
+
+namespace polarune::app {
+
+class Carousel;
+class BottomBar;
+
+class MyHomePage : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kTabCount = 4;
+  // The translation keys of the tabs, in order.
+  static const char* const kTabKeys[kTabCount];
+
+  explicit MyHomePage(QWidget* parent = nullptr);
+  ~MyHomePage() override;
+
+  // Reaction to the event bus: language and font changes redraw the page; a login or
+  // logout reloads the banners and redraws.
+  void eventHandle(const Event& event);
+  // Asks the account server for the banner addresses.
+  void _getSwiperImages();
+  // Shows the texts, the login area and the banners afresh.
+  void rebuild();
+
+  HomeLoop& loop() { return loop_; }
+  const QStringList& bannerImages() const { return bannerImages_; }
+  QTabBar* tabBar() const { return tabs_; }
+  QStackedWidget* pageArea() const { return pages_; }
+  QWidget* page(int index) const { return pages_->widget(index); }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void buildLoginArea();
+  void standby();
+  void logOut();
+  void openLogin();
+
+  HomeLoop loop_;
+  QStringList bannerImages_;
+  Carousel* carousel_;
+  QTabBar* tabs_;
+  QWidget* loginArea_;
+  QHBoxLayout* loginLayout_;
+  QStackedWidget* pages_;
+  BottomBar* bottomBar_;
+  Subscription events_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace polarune::app

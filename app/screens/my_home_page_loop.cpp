@@ -1,0 +1,129 @@
+#include "screens/my_home_page_loop.h"
+
+#include "common/events.h"
+#include "common/global.h"
+#include "common/local_mac_method.h"
+#include "common/log_util.h"
+#include "protocol/frame_handler.h"
+
+#include <string>
+
+namespace polarune::app {
+
+namespace {
+
+long long wholeSecondsSince(HomeClock::TimePoint then) {
+  return std::chrono::duration_cast<std::chrono::seconds>(HomeClock::current().now() - then)
+      .count();
+}
+
+}  // namespace
+
+HomeLoop::HomeLoop(std::function<void()> rebuild)
+    : rebuild_(std::move(rebuild)),
+      lastDisconnectTime_(HomeClock::current().now()),
+      lastScanTime_(lastDisconnectTime_) {}
+
+HomeLoop::~HomeLoop() { *alive_ = false; }
+
+void HomeLoop::start() {
+  if (timer_) return;
+  timer_ = HomeClock::current().every(kTickPeriod, [this] { tick(); });
+  NativeMethod& native = NativeMethod::instance();
+  if (Global::instance().isMacOS()) {
+    subscriptions_.push_back(LocalMacMethod::instance().modeChange().listen(
+        [](const int& mode) { NativeMethod::instance().switchMode(mode); }));
+  }
+  subscriptions_.push_back(
+      native.scanResult().listen([this](const ScanResult& r) { onScanResult(r); }));
+  subscriptions_.push_back(
+      native.connected().listen([this](const std::string& name) { onConnected(name); }));
+  subscriptions_.push_back(
+      native.disConnected().listen([this](const NoArguments&) { onDisConnected(); }));
+  subscriptions_.push_back(
+      native.bleReceive().listen([this](const std::vector<int>& f) { onBleReceive(f); }));
+}
+
+void HomeLoop::tick() {
+  Global& global = Global::instance();
+  NativeMethod& native = NativeMethod::instance();
+  // The tick does not wait for the reading; a failed reading runs no handler.
+  native.cpuTemper([this, alive = alive_](std::optional<double> t) {
+    if (t && *alive) cpuHandler(*t);
+  });
+  eventBus.fire(UpdateBottomBarEvent{});
+  eventBus.fire(TemperChangeEvent{});
+  if (global.isMacOS()) LocalMacMethod::instance().updateFan(global.fan);
+
+  // Link watchdog: status frames and connect calls empty cmdCount, so ten ticks (15 s)
+  // without a frame while connected mean the link is gone even if the bridge never said so.
+  global.cmdCount.push_back(1);
+  if (global.cmdCount.size() >= kWatchdogTicks && !global.blueConnectName.empty()) {
+    global.cmdCount.clear();
+    native.disConnect();
+    global.fan = Fan();
+  }
+}
+
+void HomeLoop::cpuHandler(double t) {
+  Global& global = Global::instance();
+  NativeMethod& native = NativeMethod::instance();
+  global.fan.cpuTemp = t;
+  global.tempers.push_back(t);
+  global.newModeSecondTempers.push_back(t);
+
+  const std::string autoName = global.config.autoConnectName();
+  if (global.config.autoConnect() && !autoName.empty()) {
+    const long long s = wholeSecondsSince(lastDisconnectTime_);
+    if (s < kReconnectPauseSeconds) {
+      LogUtil::print(std::to_string(kReconnectPauseSeconds - s) + "s connect");
+      return;
+    }
+    if (global.blueConnectName.empty()) {
+      LogUtil::print("蓝牙自动连接已开启,尝试自动连接 " + autoName);
+      if (global.scanResultList.empty() &&
+          wholeSecondsSince(lastScanTime_) > kReconnectPauseSeconds) {
+        LogUtil::print("蓝牙自动连接,列表为空 尝试scan");
+        native.scan();
+        lastScanTime_ = HomeClock::current().now();
+      }
+      native.connect(autoName);
+    }
+  }
+  native.autoControlStep();
+}
+
+void HomeLoop::onBleReceive(const std::vector<int>& frame) {
+  FrameHandler::handle(frame, frameCount_);
+}
+
+void HomeLoop::onScanResult(const ScanResult& devices) {
+  Global& global = Global::instance();
+  global.scanResultList.clear();
+  std::vector<std::string> names;
+  // The connected cooler first: it may be missing from the scan (a connected device stops
+  // advertising), and when it is there too it is listed twice.
+  if (!global.blueConnectName.empty()) names.push_back(global.blueConnectName);
+  for (const auto& [id, name] : devices) {
+    if (!name.empty()) names.push_back(name);
+  }
+  global.scanResultList = std::move(names);
+  eventBus.fire(BleScanResultEvent{});
+}
+
+void HomeLoop::onConnected(const std::string& name) {
+  Global& global = Global::instance();
+  global.config.blueAutoConnectName = name;
+  global.blueConnectName = name;
+  eventBus.fire(BleConnectedEvent(name));
+  global.saveConfig();
+  if (rebuild_) rebuild_();
+}
+
+void HomeLoop::onDisConnected() {
+  lastDisconnectTime_ = HomeClock::current().now();
+  Global::instance().blueConnectName.clear();
+  eventBus.fire(BleDisConnectedEvent{});
+}
+
+}  // namespace polarune::app

@@ -1,0 +1,62 @@
+#pragma once
+
+// The heart of the program, run by the home page: a tick every 1500 ms that reads the CPU
+// temperature, keeps the Bluetooth link alive (auto-connect and the link watchdog), feeds
+// the automatic control and tells the other screens to redraw; and the handlers of the
+// bridge's four calls into the app. Kept apart from the page's widgets so that the loop can
+// be driven tick by tick.
+
+#include "common/native_method.h"
+#include "common/subscription.h"
+#include "screens/my_home_page_clock.h"
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace polarune::app {
+
+class HomeLoop {
+ public:
+  static constexpr std::chrono::milliseconds kTickPeriod{1500};
+  // Whole seconds after a link loss (and after start) before auto-connect tries again.
+  static constexpr int kReconnectPauseSeconds = 5;
+  // Ticks without a status frame after which a connected link counts as lost.
+  static constexpr std::size_t kWatchdogTicks = 10;
+
+  // `rebuild` is asked to redraw the page after a "connected" call.
+  explicit HomeLoop(std::function<void()> rebuild);
+  ~HomeLoop();
+  HomeLoop(const HomeLoop&) = delete;
+  HomeLoop& operator=(const HomeLoop&) = delete;
+
+  // Starts the timer and subscribes to the bridge's calls (and, on macOS, to mode changes
+  // from "local/mac"). The creation time counts as the last link loss and the last scan.
+  void start();
+  bool started() const { return static_cast<bool>(timer_); }
+
+  // One tick of the loop; the timer calls it.
+  void tick();
+  // The reading `t` of the CPU temperature, asked for by a tick.
+  void cpuHandler(double t);
+
+  // The bridge's calls.
+  void onBleReceive(const std::vector<int>& frame);
+  void onScanResult(const ScanResult& devices);
+  void onConnected(const std::string& name);
+  void onDisConnected();
+
+  int frameCount() const { return frameCount_; }
+
+ private:
+  std::function<void()> rebuild_;
+  HomeClock::TimePoint lastDisconnectTime_;
+  HomeClock::TimePoint lastScanTime_;
+  int frameCount_ = 0;
+  std::unique_ptr<HomeClock::Repeating> timer_;
+  std::vector<Subscription> subscriptions_;
+  // Readings that arrive after the page has gone are dropped.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace polarune::app

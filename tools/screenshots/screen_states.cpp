@@ -1,0 +1,103 @@
+#include "screen_states.h"
+
+#include "common/events.h"
+#include "common/global.h"
+#include "components/loading_button.h"
+#include "screens/my_home_page.h"
+
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+namespace polarune::screenshots {
+
+using app::Global;
+
+namespace {
+
+app::MyHomePage* homeOf(QWidget* home) { return static_cast<app::MyHomePage*>(home); }
+
+void selectTab(QWidget* home, int index) { homeOf(home)->tabBar()->setCurrentIndex(index); }
+
+void logIn() {
+  app::User user;
+  user.userName = "alice";
+  user.token = "screenshot";
+  user.control = 1;
+  Global::instance().user = user;
+  app::eventBus.fire(app::LoginOrLogoutEvent{});
+}
+
+}  // namespace
+
+void connectedCooler() {
+  Global& g = Global::instance();
+  g.blueConnectName = "Polarune-X1";
+  g.scanResultList = {"Polarune-X1", "Polarune-X1", "Polarune-S2", "Polarune-Classic"};
+  g.fan.version = 3;
+  g.fan.mode = 4;
+  g.fan.lastMode = 4;
+  g.fan.letftPanelTemp = 18;
+  g.fan.rightPanelTemp = 19;
+  g.fan.envTemp = 26;
+  g.fan.hotTemp = 29;
+  g.fan.fanPower = 42;
+  g.fan.waterPower = 55;
+  g.fan.cpuTemp = 52.5;
+  app::eventBus.fire(app::BleScanResultEvent{});
+  app::eventBus.fire(app::UpdateBottomBarEvent{});
+}
+
+std::vector<ScreenState> screenStates() {
+  std::vector<ScreenState> states;
+  states.push_back({"01-home-no-cooler", [](QWidget*, QWidget* home) { selectTab(home, 0); }});
+  states.push_back({"02-device-list-connected", [](QWidget*, QWidget* home) {
+                      selectTab(home, 0);
+                      connectedCooler();
+                    }});
+  states.push_back({"03-device-list-connecting", [](QWidget*, QWidget* home) {
+                      selectTab(home, 0);
+                      connectedCooler();
+                      // Press "连接" on the third row, as a user does.
+                      auto buttons = home->findChildren<app::LoadingButton*>("connectButton");
+                      for (auto* b : buttons) {
+                        if (b->isVisible()) {
+                          QTest::mouseClick(b, Qt::LeftButton);
+                          break;
+                        }
+                      }
+                    }});
+  states.push_back({"04-logged-in", [](QWidget*, QWidget* home) {
+                      selectTab(home, 0);
+                      connectedCooler();
+                      logIn();
+                    }});
+  states.push_back({"05-manual-control", [](QWidget*, QWidget* home) {
+                      connectedCooler();
+                      selectTab(home, 1);
+                    }});
+  states.push_back({"06-temperature-setting", [](QWidget*, QWidget* home) {
+                      connectedCooler();
+                      selectTab(home, 2);
+                    }});
+  states.push_back({"07-advanced-setting", [](QWidget*, QWidget* home) {
+                      connectedCooler();
+                      selectTab(home, 3);
+                    }});
+  states.push_back({"08-narrow-window",
+                    [](QWidget*, QWidget* home) {
+                      connectedCooler();
+                      logIn();
+                      selectTab(home, 0);
+                    },
+                    560, 640});
+  states.push_back({"09-login-page", [](QWidget*, QWidget* home) {
+                      selectTab(home, 0);
+                      if (auto* b = home->findChild<QPushButton*>("loginButton")) {
+                        QTest::mouseClick(b, Qt::LeftButton);
+                      }
+                    }});
+  return states;
+}
+
+}  // namespace polarune::screenshots
