@@ -117,6 +117,7 @@ void BluetoothList2::redraw() {
     QLayoutItem* item = rows_->takeAt(0);
     if (QWidget* w = item->widget()) {
       w->hide();
+      w->setObjectName(QString());  // gone for anyone looking widgets up by name
       w->deleteLater();
     }
     delete item;

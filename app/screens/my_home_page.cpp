@@ -187,6 +187,7 @@ void MyHomePage::buildLoginArea() {
   while (QLayoutItem* item = loginLayout_->takeAt(0)) {
     if (QWidget* w = item->widget()) {
       w->hide();
+      w->setObjectName(QString());  // gone for anyone looking widgets up by name
       w->deleteLater();
     }
     delete item;

@@ -1,0 +1,139 @@
+// The home page's widgets: tabs, login area, banners, pressing the real buttons.
+#include "home_fixture.h"
+
+#include "common/events.h"
+#include "common/my_localizations.h"
+#include "common/request.h"
+#include "components/carousel.h"
+#include "screens/my_home_page.h"
+
+#include "loopback_server.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gmock/gmock.h>
+
+namespace polarune::app {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+
+class HomePageTest : public HomeTest {
+ protected:
+  static std::vector<std::string> tabTexts(MyHomePage* page) {
+    std::vector<std::string> out;
+    for (int i = 0; i < page->tabBar()->count(); ++i)
+      out.push_back(page->tabBar()->tabText(i).toStdString());
+    return out;
+  }
+  static User user(const std::string& name) {
+    User u;
+    u.userName = name;
+    u.token = "t-1";
+    return u;
+  }
+};
+
+TEST_F(HomePageTest, OnlyATabTapChangesThePage) {
+  auto* page = show(new MyHomePage);
+  EXPECT_THAT(tabTexts(page), ElementsAre("蓝牙连接", "手动控制", "联机控制", "高级设置"));
+  EXPECT_EQ(page->pageArea()->currentIndex(), 0);
+  for (int i : {2, 1, 3, 0}) {
+    const QRect r = page->tabBar()->tabRect(i);
+    QTest::mouseClick(page->tabBar(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(page->pageArea()->currentIndex(), i);
+  }
+}
+
+TEST_F(HomePageTest, LanguageChangeRetitlesTheTabsAtOnce) {
+  auto* page = show(new MyHomePage);
+  MyLocalizations::instance().setTable("en", {{"蓝牙连接", "Bluetooth"},
+                                              {"手动控制", "Manual"},
+                                              {"联机控制", "Online"},
+                                              {"高级设置", "Advanced"},
+                                              {"登录", "Log in"}});
+  global.config.langCode = "en";
+  eventBus.fire(LangChangeEvent{});
+  EXPECT_THAT(tabTexts(page), ElementsAre("Bluetooth", "Manual", "Online", "Advanced"));
+  EXPECT_EQ(child<QPushButton>(page, "loginButton")->text(), "Log in");
+}
+
+TEST_F(HomePageTest, LoginAreaFollowsTheUser) {
+  auto* page = show(new MyHomePage);
+  EXPECT_NE(child<QPushButton>(page, "loginButton"), nullptr);
+  EXPECT_EQ(child<QPushButton>(page, "logoutButton"), nullptr);
+
+  global.user = user("alice");
+  eventBus.fire(LoginOrLogoutEvent{});
+  pump();
+  ASSERT_NE(child<QLabel>(page, "greetingLabel"), nullptr);
+  EXPECT_EQ(child<QLabel>(page, "greetingLabel")->text(), "欢迎您， alice");
+  EXPECT_NE(child<QPushButton>(page, "standbyButton"), nullptr);
+}
+
+TEST_F(HomePageTest, LogOutClearsTheStoredUserThenTellsTheScreens) {
+  global.user = user("alice");
+  NativeMethod::instance().setString("KUser", "{\"userName\":\"alice\"}");
+  auto* page = show(new MyHomePage);
+  int events = 0;
+  Subscription s = eventBus.on<LoginOrLogoutEvent>([&](const LoginOrLogoutEvent&) {
+    ++events;
+    EXPECT_EQ(NativeMethod::instance().getString("KUser"), std::optional<std::string>(""));
+  });
+  QTest::mouseClick(child<QPushButton>(page, "logoutButton"), Qt::LeftButton);
+  pump();
+  EXPECT_FALSE(global.user.has_value());
+  EXPECT_EQ(events, 1);
+  EXPECT_NE(child<QPushButton>(page, "loginButton"), nullptr);
+}
+
+TEST_F(HomePageTest, StandbySendsTheCommandThenDisconnects) {
+  global.user = user("alice");
+  global.fan.lastMode = 4;
+  auto* page = show(new MyHomePage);
+  forgetCalls();
+  QTest::mouseClick(child<QPushButton>(page, "standbyButton"), Qt::LeftButton);
+  pump();
+  EXPECT_EQ(global.fan.lastMode, 0);
+  std::vector<std::string> order;
+  for (const auto& c : calls())
+    if (c.method == "cmd" || c.method == "disconnect") order.push_back(c.method + c.argument);
+  EXPECT_THAT(order, ElementsAre("cmd60000188", "disconnect"));
+}
+
+TEST_F(HomePageTest, BannersComeFromTheServerAndStayOnFailure) {
+  LoopbackServer server;
+  NativeMethod::instance().setString(Request::kBaseUrlKey, server.baseUrl());
+  server.respondWith(
+      R"({"code":0,"data":["http://127.0.0.1:9/a.png","http://127.0.0.1:9/b.png"]})");
+  auto* page = show(new MyHomePage);
+  ASSERT_EQ(page->bannerImages().size(), 1);
+  EXPECT_TRUE(page->bannerImages()[0].endsWith("/840x150.png?text=840x150"));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        pump();
+        return page->bannerImages().size() == 2;
+      },
+      20000));
+  EXPECT_EQ(child<Carousel>(page, "carousel")->count(), 2);
+  ASSERT_EQ(server.received().size(), 1u);
+  EXPECT_EQ(server.received()[0].path, "/m/api/swiper_images");
+
+  // A failed reload leaves the pictures; a login reloads them.
+  server.respondWith(R"({"code":1,"msg":"no"})");
+  eventBus.fire(LoginOrLogoutEvent{});
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        pump();
+        return server.received().size() == 2;
+      },
+      20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Request::instance().outstanding() == 0; }, 20000));
+  EXPECT_EQ(page->bannerImages().size(), 2);
+}
+
+}  // namespace
+}  // namespace polarune::app

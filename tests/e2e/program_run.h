@@ -1,0 +1,39 @@
+#pragma once
+// One run of the real polarune executable, headless, against a world file of its own and
+// a temporary profile holding a stored settings record. Its standard output is read line by
+// line.
+#include "child_process.h"
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace polarune::testing {
+
+class ProgramRun {
+ public:
+  // `world` is the JSON world file's text, `config` the settings record stored as "KConfig".
+  ProgramRun(const std::string& world, const std::string& config);
+  ~ProgramRun();
+
+  // Reads output until `done(lines)` holds; false when the program ended or `limit` passed.
+  bool waitUntil(const std::function<bool(const std::vector<std::string>&)>& done,
+                 std::chrono::milliseconds limit);
+  std::vector<std::string> lines() const;
+  const std::string& errors() const { return child_->err(); }
+
+ private:
+  std::filesystem::path root_;
+  std::unique_ptr<ChildProcess> child_;
+};
+
+// Lines equal to `line`, counted.
+std::size_t countOf(const std::vector<std::string>& lines, const std::string& line);
+// Positions of the lines equal to `line`.
+std::vector<std::size_t> positionsOf(const std::vector<std::string>& lines,
+                                     const std::string& line);
+
+}  // namespace polarune::testing
