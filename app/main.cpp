@@ -18,6 +18,7 @@
 #include "common/start_up.h"
 #include "polarune/engine/app_entry.h"
 
+#include "screens/advanced_setting.h"
 #include "screens/my_home_page.h"
 
 namespace polarune::app {
@@ -79,6 +80,7 @@ extern "C" int PolaruneAppMain(const polarune::engine::AppContext* context) {
   QPointer<QWidget> root = context->root;
   StartUpOptions options;
   options.assetsDir = context->assetsDir;
+  registerAppFonts(options.assetsDir);
   StartUp::run(options, [root] {
     if (root) showMyApp(root);
   });

@@ -1,0 +1,299 @@
+#include "screens/advanced_setting.h"
+
+#include "common/events.h"
+#include "common/global.h"
+#include "common/my_localizations.h"
+#include "common/native_method.h"
+#include "components/custom_app_bar.h"
+#include "components/dialogs.h"
+#include "components/util_push.h"
+#include "screens/System_info_page.h"
+#include "screens/sync_config_page.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace polarune::app {
+
+namespace {
+
+struct Choice {
+  const char* text;  // shown as written, in both languages
+  const char* value;
+};
+const std::array<Choice, 2> kLangChoices{{{"中文", "zh"}, {"english", "en"}}};
+const std::array<Choice, 2> kFontChoices{{{"默认", ""}, {"快乐字体", "kuaile"}}};
+
+template <size_t N>
+int indexOf(const std::array<Choice, N>& table, const std::string& value) {
+  for (size_t i = 0; i < N; ++i) {
+    if (value == table[i].value) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+const QColor kBlue(0x21, 0x96, 0xF3);
+
+QLabel* passThrough(QLabel* label) {
+  label->setAttribute(Qt::WA_TransparentForMouseEvents);
+  return label;
+}
+
+QLabel* iconLabel(QWidget* parent, QStyle::StandardPixmap which) {
+  auto* icon = new QLabel(parent);
+  icon->setPixmap(parent->style()->standardIcon(which).pixmap(22, 22));
+  icon->setFixedWidth(34);
+  return passThrough(icon);
+}
+
+}  // namespace
+
+void registerAppFonts(const std::string& assetsDir) {
+  const QDir dir(QString::fromStdString(assetsDir) + "/assets/fonts");
+  for (const QString& file : dir.entryList({"*.ttf", "*.otf", "*.woff"}, QDir::Files)) {
+    const int id = QFontDatabase::addApplicationFont(dir.filePath(file));
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (families.contains("ZCOOL KuaiLe")) {
+      // The settings name the family by its key; Qt finds the real family through this.
+      QFont::insertSubstitution("kuaile", "ZCOOL KuaiLe");
+    }
+  }
+}
+
+ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
+  setCheckable(true);
+  setCursor(Qt::PointingHandCursor);
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF track = QRectF(rect()).adjusted(2, 5, -2, -5);
+  p.setPen(Qt::NoPen);
+  p.setBrush(isChecked() ? kBlue.lighter(150) : QColor(0xBD, 0xBD, 0xBD));
+  p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+  const qreal d = height() - 4;
+  const QRectF knob(isChecked() ? width() - d - 2 : 2, 2, d, d);
+  p.setBrush(isChecked() ? kBlue : QColor(0xFA, 0xFA, 0xFA));
+  p.setPen(QPen(QColor(0, 0, 0, 40), 1));
+  p.drawEllipse(knob);
+}
+
+AdvancedSetting::AdvancedSetting(QWidget* parent) : QWidget(parent) {
+  setObjectName("advancedSetting");
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  outer->addWidget(new CustomAppBar(QSize(840, 98), new QWidget, this));
+
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName("advancedSettingScrollArea");
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* list = new QWidget;
+  auto* layout = new QVBoxLayout(list);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  scroll->setWidget(list);
+  outer->addWidget(scroll, 1);
+
+  // One entry: leading icon, title with an optional subtitle, trailing text and widget.
+  auto makeTile = [&](const char* name, bool tappable, QStyle::StandardPixmap icon,
+                      QWidget* trailingWidget, bool arrow) {
+    Tile t;
+    QWidget* row = tappable ? static_cast<QWidget*>(new QPushButton(list)) : new QWidget(list);
+    row->setObjectName(name);
+    row->setMinimumHeight(56);
+    if (auto* b = qobject_cast<QPushButton*>(row)) {
+      b->setFlat(true);
+      b->setCursor(Qt::PointingHandCursor);
+      b->setStyleSheet(
+          "QPushButton{border:none;text-align:left;}"
+          "QPushButton:hover{background:rgba(0,0,0,12);}");
+    }
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(16, 6, 16, 6);
+    h->addWidget(iconLabel(row, icon));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    t.title = passThrough(new QLabel(row));
+    QFont f = t.title->font();
+    f.setPointSizeF(f.pointSizeF() * 1.15);
+    t.title->setFont(f);
+    texts->addWidget(t.title);
+    t.subtitle = passThrough(new QLabel(row));
+    t.subtitle->setStyleSheet("color:grey;");
+    t.subtitle->hide();
+    texts->addWidget(t.subtitle);
+    h->addLayout(texts, 1);
+    t.trailing = new QLabel(row);
+    t.trailing->setObjectName(QString(name) + "TrailingLabel");
+    t.trailing->setAttribute(Qt::WA_TransparentForMouseEvents, tappable);
+    h->addWidget(t.trailing);
+    if (trailingWidget) {
+      trailingWidget->setParent(row);
+      h->addWidget(trailingWidget);
+    }
+    if (arrow) {
+      h->addWidget(iconLabel(row, QStyle::SP_ArrowRight));
+    }
+    t.row = row;
+    layout->addWidget(row);
+    return t;
+  };
+
+  autoConnect_ = new ToggleSwitch;
+  autoConnect_->setObjectName("autoConnectSwitch");
+  autoConnectTile_ =
+      makeTile("autoConnectTile", false, QStyle::SP_DriveNetIcon, autoConnect_, false);
+  connect(autoConnect_, &ToggleSwitch::clicked, this, [this](bool on) {
+    Global::instance().config.blueAutoConnect = on;
+    refresh();
+    Global::instance().saveConfig();
+  });
+
+  langTile_ = makeTile("langTile", true, QStyle::SP_FileDialogDetailedView, nullptr, false);
+  layout->addWidget(_buildLang(list));
+  fontTile_ = makeTile("fontTile", true, QStyle::SP_FileDialogContentsView, nullptr, false);
+  layout->addWidget(_buildFont(list));
+  connect(static_cast<QPushButton*>(langTile_.row), &QPushButton::clicked, this,
+          [this] { langItems_->setVisible(!langItems_->isVisible()); });
+  connect(static_cast<QPushButton*>(fontTile_.row), &QPushButton::clicked, this,
+          [this] { fontItems_->setVisible(!fontItems_->isVisible()); });
+
+  syncTile_ = makeTile("syncTile", true, QStyle::SP_BrowserReload, nullptr, true);
+  connect(static_cast<QPushButton*>(syncTile_.row), &QPushButton::clicked, this,
+          [this] { pushPage(this, new SyncConfigPage); });
+  resetTile_ = makeTile("factoryResetTile", true, QStyle::SP_DialogResetButton, nullptr, true);
+  connect(static_cast<QPushButton*>(resetTile_.row), &QPushButton::clicked, this,
+          [this] { alterConfirm(this, [] { NativeMethod::instance().sendFactoryReset(); }); });
+  infoTile_ = makeTile("systemInfoTile", true, QStyle::SP_MessageBoxInformation, nullptr, true);
+  connect(static_cast<QPushButton*>(infoTile_.row), &QPushButton::clicked, this,
+          [this] { pushPage(this, new SystemInfoPage); });
+  versionTile_ = makeTile("softVersionTile", false, QStyle::SP_ComputerIcon, nullptr, false);
+  // The version can be selected and copied; a label's menu offers copy and select-all only.
+  versionTile_.trailing->setObjectName("softVersionLabel");
+  versionTile_.trailing->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                                 Qt::TextSelectableByKeyboard);
+  layout->addStretch(1);
+
+  // The entries depend on the device generation and the connected device's name.
+  events_ = eventBus.on([this](const Event& e) {
+    if (dynamic_cast<const DeviceVerChangeEvent*>(&e) ||
+        dynamic_cast<const BleConnectedEvent*>(&e)) {
+      refresh();
+    }
+  });
+  refresh();
+}
+
+QWidget* AdvancedSetting::_buildLang(QWidget* parent) {
+  langItems_ = new QWidget(parent);
+  langItems_->setObjectName("langItems");
+  auto* v = new QVBoxLayout(langItems_);
+  v->setContentsMargins(66, 0, 16, 6);
+  for (size_t i = 0; i < kLangChoices.size(); ++i) {
+    auto* item = new QRadioButton(QString::fromUtf8(kLangChoices[i].text), langItems_);
+    item->setObjectName(QStringLiteral("langItem%1").arg(i));
+    item->setAutoExclusive(false);
+    connect(item, &QRadioButton::clicked, this, [this, i] { chooseLang(static_cast<int>(i)); });
+    langButtons_.push_back(item);
+    v->addWidget(item);
+  }
+  langItems_->hide();
+  return langItems_;
+}
+
+QWidget* AdvancedSetting::_buildFont(QWidget* parent) {
+  fontItems_ = new QWidget(parent);
+  fontItems_->setObjectName("fontItems");
+  auto* v = new QVBoxLayout(fontItems_);
+  v->setContentsMargins(66, 0, 16, 6);
+  for (size_t i = 0; i < kFontChoices.size(); ++i) {
+    auto* item = new QRadioButton(QString::fromUtf8(kFontChoices[i].text), fontItems_);
+    item->setObjectName(QStringLiteral("fontItem%1").arg(i));
+    item->setAutoExclusive(false);
+    // Each item is drawn in the family it stands for; "" keeps the default font.
+    if (*kFontChoices[i].value) {
+      QFont f = item->font();
+      f.setFamily(QString::fromUtf8(kFontChoices[i].value));
+      item->setFont(f);
+    }
+    connect(item, &QRadioButton::clicked, this, [this, i] { chooseFont(static_cast<int>(i)); });
+    fontButtons_.push_back(item);
+    v->addWidget(item);
+  }
+  fontItems_->hide();
+  return fontItems_;
+}
+
+void AdvancedSetting::chooseLang(int index) {
+  Global::instance().config.langCode = kLangChoices[index].value;
+  refresh();
+  eventBus.fire(LangChangeEvent{});
+  Global::instance().saveConfig();
+}
+
+void AdvancedSetting::chooseFont(int index) {
+  Global::instance().config.fontCode = std::string(kFontChoices[index].value);
+  refresh();
+  eventBus.fire(FontChangeEvent{});
+  Global::instance().saveConfig();
+  alter(this, app::tr("重启软件生效"));
+}
+
+void AdvancedSetting::showEvent(QShowEvent* event) {
+  refresh();
+  QWidget::showEvent(event);
+}
+
+void AdvancedSetting::refresh() {
+  const Global& g = Global::instance();
+  const Config& c = g.config;
+  auto setSubtitle = [](Tile& t, const QString& text) {
+    t.subtitle->setText(text);
+    t.subtitle->setVisible(!text.isEmpty());
+  };
+
+  autoConnectTile_.title->setText(app::tr("蓝牙自动连接"));
+  setSubtitle(autoConnectTile_, QString::fromStdString(c.autoConnectName()));
+  autoConnect_->setChecked(c.autoConnect());
+  autoConnect_->update();
+
+  langTile_.title->setText(app::tr("多语言"));
+  // The heading names Chinese whatever the choice.
+  langTile_.trailing->setText(QStringLiteral("中文"));
+  const int lang = indexOf(kLangChoices, c.langCode);
+  for (int i = 0; i < langButtons_.size(); ++i) {
+    langButtons_[i]->setChecked(i == lang);
+  }
+
+  fontTile_.title->setText(app::tr("字体"));
+  fontTile_.trailing->setText(app::tr("默认"));
+  const int font = indexOf(kFontChoices, c.fontCode.value_or(std::string()));
+  for (int i = 0; i < fontButtons_.size(); ++i) {
+    fontButtons_[i]->setChecked(i == font);
+  }
+
+  syncTile_.title->setText(app::tr("同步配置"));
+  resetTile_.title->setText(app::tr("恢复出厂设置"));
+  resetTile_.row->setVisible(g.fan.version >= 1);
+  infoTile_.title->setText(app::tr("系统信息"));
+
+  versionTile_.title->setText(app::tr("软件版本"));
+  setSubtitle(versionTile_, "build:" + QString::fromStdString(g.softBuildVersion.value_or("")));
+  versionTile_.trailing->setText(QString::fromStdString(g.softVersion.value_or("")));
+}
+
+}  // namespace polarune::app

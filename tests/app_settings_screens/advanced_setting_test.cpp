@@ -1,0 +1,110 @@
+// The advanced settings tab: the choices and what they store and announce, the auto-connect
+// switch and the factory reset entry.
+#include "screens/advanced_setting.h"
+#include "common/global.h"
+#include "components/dialogs.h"
+#include "settings_fixture.h"
+
+#include <QLabel>
+#include <QRadioButton>
+#include <QTest>
+
+namespace polarune::app {
+namespace {
+
+class AdvancedSettingTest : public SettingsScreensTest {
+ protected:
+  AdvancedSetting* openSettings() {
+    auto* page = new AdvancedSetting(window.get());
+    page->resize(window->size());
+    showWindow();
+    return page;
+  }
+  // Opens a fold-out and taps one of its items as a user does.
+  void choose(AdvancedSetting* page, const char* tile, const char* item) {
+    press(child<QPushButton>(page, tile));
+    auto* button = child<QRadioButton>(page, item);
+    ASSERT_TRUE(button->isVisible()) << item;
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
+  }
+};
+
+TEST_F(AdvancedSettingTest, EnglishSelectsTheSecondItemWhileTheHeadingStillReadsChinese) {
+  AdvancedSetting* page = openSettings();
+  choose(page, "langTile", "langItem1");
+  EXPECT_FALSE(child<QRadioButton>(page, "langItem0")->isChecked());
+  EXPECT_TRUE(child<QRadioButton>(page, "langItem1")->isChecked());
+  EXPECT_EQ(child<QLabel>(page, "langTileTrailingLabel")->text(), "中文");
+  EXPECT_EQ(Global::instance().config.langCode, "en");
+  EXPECT_EQ(eventsSeen("LangChangeEvent"), 1);
+  EXPECT_EQ((*storedJson("KConfig"))["langCode"], "en");
+}
+
+TEST_F(AdvancedSettingTest, StoredLanguageSelectsItsItem) {
+  const struct {
+    const char* code;
+    bool first;
+    bool second;
+  } cases[] = {{"zh", true, false}, {"en", false, true}, {"fr", false, false}};
+  for (const auto& c : cases) {
+    Global::instance().config.langCode = c.code;
+    AdvancedSetting page;
+    EXPECT_EQ(child<QRadioButton>(&page, "langItem0")->isChecked(), c.first) << c.code;
+    EXPECT_EQ(child<QRadioButton>(&page, "langItem1")->isChecked(), c.second) << c.code;
+  }
+}
+
+TEST_F(AdvancedSettingTest, FontChoiceIsStoredAnnouncedAndNeedsARestart) {
+  AdvancedSetting* page = openSettings();
+  choose(page, "fontTile", "fontItem1");
+  EXPECT_EQ(Global::instance().config.fontCode, "kuaile");
+  EXPECT_EQ((*storedJson("KConfig"))["fontCode"], "kuaile");
+  EXPECT_EQ(eventsSeen("FontChangeEvent"), 1);
+  ASSERT_EQ(notices().size(), 1u);
+  EXPECT_EQ(notices()[0], "重启软件生效");
+  EXPECT_TRUE(child<QRadioButton>(page, "fontItem1")->isChecked());
+
+  QTest::mouseClick(child<QRadioButton>(page, "fontItem0"), Qt::LeftButton, {}, QPoint(8, 8));
+  EXPECT_EQ((*storedJson("KConfig"))["fontCode"], "");
+  EXPECT_TRUE(child<QRadioButton>(page, "fontItem0")->isChecked());
+  EXPECT_FALSE(child<QRadioButton>(page, "fontItem1")->isChecked());
+  EXPECT_EQ(child<QLabel>(page, "fontTileTrailingLabel")->text(), "默认");
+}
+
+TEST_F(AdvancedSettingTest, AutoConnectSwitchIsStoredAtOnce) {
+  Global::instance().config.blueAutoConnectName = "Cooler-7";
+  AdvancedSetting* page = openSettings();
+  auto* toggle = child<ToggleSwitch>(page, "autoConnectSwitch");
+  EXPECT_TRUE(toggle->isChecked());
+  QTest::mouseClick(toggle, Qt::LeftButton);
+  EXPECT_FALSE(toggle->isChecked());
+  EXPECT_EQ((*storedJson("KConfig"))["blueAutoConnect"], false);
+  QTest::mouseClick(toggle, Qt::LeftButton);
+  EXPECT_EQ((*storedJson("KConfig"))["blueAutoConnect"], true);
+}
+
+TEST_F(AdvancedSettingTest, FactoryResetOnlyFromVersionOneAndOnlyWhenConfirmed) {
+  AdvancedSetting* page = openSettings();
+  EXPECT_FALSE(child<QPushButton>(page, "factoryResetTile")->isVisible());
+
+  Global::instance().fan.version = 1;
+  eventBus.fire(DeviceVerChangeEvent{});
+  ASSERT_TRUE(child<QPushButton>(page, "factoryResetTile")->isVisible());
+
+  const struct {
+    DialogSeam::Reply reply;
+    std::vector<std::string> sent;
+  } cases[] = {{DialogSeam::Reply::Cancel, {}}, {DialogSeam::Reply::Confirm, {"a20001"}}};
+  for (const auto& c : cases) {
+    DialogSeam::setPresetReply(c.reply);
+    DialogSeam::clearShown();
+    press(child<QPushButton>(page, "factoryResetTile"));
+    deliverReplies();
+    EXPECT_EQ(sent(), c.sent);
+    ASSERT_EQ(DialogSeam::shown().size(), 1u);
+    EXPECT_EQ(DialogSeam::shown()[0].message, "你确认恢复出厂设置?");
+  }
+}
+
+}  // namespace
+}  // namespace polarune::app

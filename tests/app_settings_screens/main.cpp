@@ -1,0 +1,12 @@
+#include <QApplication>
+#include <QFont>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  // The texts are Chinese; use the installed CJK font so measurements are real.
+  QApplication::setFont(QFont("WenQuanYi Micro Hei", 10));
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

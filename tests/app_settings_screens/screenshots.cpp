@@ -1,0 +1,104 @@
+// Renders the login and registration forms and the settings pages to PNG, in Chinese and
+// English, for review: app_settings_screens_shots <output folder>. Forms and sub-pages are
+// drawn over an 840 x 720 window; the settings tab at the home page's tab area (840 x 505).
+#include "common/global.h"
+#include "common/my_localizations.h"
+#include "components/dialogs.h"
+#include "components/login_page.h"
+#include "components/pop_route.h"
+#include "components/register_page.h"
+#include "components/util_push.h"
+#include "screens/System_info_page.h"
+#include "screens/advanced_setting.h"
+#include "screens/sync_config_page.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <functional>
+
+using namespace polarune::app;
+
+namespace {
+
+void settle() {
+  // Past the routes' fade-in.
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 500) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+}
+
+void render(const QString& folder, const QString& name, QSize size,
+            const std::function<void(QWidget* window)>& fill) {
+  for (const char* lang : {"zh", "en"}) {
+    Global::instance().config.langCode = lang;
+    QWidget window;
+    window.resize(size);
+    window.setAutoFillBackground(true);
+    fill(&window);
+    window.show();
+    settle();
+    const QString file = QDir(folder).filePath(name + "_" + lang + ".png");
+    window.grab().save(file);
+    std::printf("%s\n", file.toUtf8().constData());
+  }
+}
+
+void fillTab(QWidget* window, QWidget* page) {
+  auto* layout = new QVBoxLayout(window);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(page);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setFont(QFont("WenQuanYi Micro Hei", 10));
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+    return 2;
+  }
+  const QString out = QString::fromLocal8Bit(argv[1]);
+  QDir().mkpath(out);
+  MyLocalizations::instance().init(POLARUNE_APP_SOURCE_DIR);
+  registerAppFonts(POLARUNE_APP_SOURCE_DIR);
+  DialogSeam::setPresetReply(DialogSeam::Reply::Confirm);
+  Global& g = Global::instance();
+  const QSize full(840, 720);
+
+  render(out, "login", full, [](QWidget* w) { LoginPage::open(w); });
+  render(out, "login_checks", full, [](QWidget* w) {
+    LoginPage::open(w);
+    w->findChild<QPushButton*>("loginButton")->click();
+  });
+  render(out, "register", full, [](QWidget* w) { RegisterPage::open(w); });
+  render(out, "register_checks", full, [](QWidget* w) {
+    RegisterPage::open(w);
+    w->findChild<QPushButton*>("registerButton")->click();
+  });
+
+  g.softVersion = "1.0.0";
+  g.softBuildVersion = "2110121025";
+  g.config.blueAutoConnectName = "Cooler-7";
+  render(out, "advanced_setting_version0", {840, 505},
+         [](QWidget* w) { fillTab(w, new AdvancedSetting); });
+  g.fan.version = 4;
+  render(out, "advanced_setting_open", {840, 505}, [](QWidget* w) {
+    auto* page = new AdvancedSetting;
+    fillTab(w, page);
+    page->findChild<QPushButton*>("langTile")->click();
+    page->findChild<QPushButton*>("fontTile")->click();
+  });
+
+  render(out, "sync_config", full, [](QWidget* w) { pushPage(w, new SyncConfigPage); });
+  g.fan.firmwareVersion1 = 2.0;
+  render(out, "system_info_version4", full, [](QWidget* w) { pushPage(w, new SystemInfoPage); });
+  return 0;
+}
