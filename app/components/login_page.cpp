@@ -112,12 +112,14 @@ QVBoxLayout* buildAccountFrame(QWidget* page, const QString& title) {
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // The list shows the page's grey backdrop, like the header above it.
+  scroll->setStyleSheet("QScrollArea{background:transparent;}");
   scroll->viewport()->setAutoFillBackground(false);
   auto* list = new QWidget;
   list->setObjectName("accountList");
   list->setAutoFillBackground(false);
   auto* layout = new QVBoxLayout(list);
-  layout->setContentsMargins(22, 0, 22, 12);
+  layout->setContentsMargins(22, 6, 22, 12);
   layout->setSpacing(0);
   scroll->setWidget(list);
   outer->addWidget(scroll, 1);
@@ -206,6 +208,7 @@ QWidget* accountLinkLine(QWidget* parent, const QString& prefix, const QString& 
   layout->setSpacing(0);
   layout->addStretch(1);
   layout->addWidget(new QLabel(prefix, row));
+  layout->addSpacing(4);
   auto* linkButton = new QPushButton(link, row);
   linkButton->setObjectName(linkName);
   linkButton->setFlat(true);
