@@ -4,8 +4,12 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <nlohmann/json.hpp>
+#include <set>
 
 #include "common/global.h"
 #include "common/log_util.h"
@@ -219,6 +223,44 @@ TEST_F(LocalizationTest, QtLookupsReachTheSameTables) {
   EXPECT_TRUE(delegate.translate("QObject", "确定", nullptr, -1).isEmpty());  // Qt falls back
   EXPECT_TRUE(MyLocalizationsDelegate::isSupported("en"));
   EXPECT_FALSE(MyLocalizationsDelegate::isSupported("fr"));
+}
+
+// Every text the module looks up by a literal key must have English in the shipped en.json,
+// or an English user sees Chinese. Keys are taken from the sources, so a new screen cannot
+// forget its entries. Keys reached through tables (mode names, chart words) are listed above.
+TEST(TrLintTest, EveryLiteralKeyHasAnEnglishEntry) {
+  QFile enFile(QStringLiteral(APP_SOURCE_DIR) + "/assets/lang/en.json");
+  ASSERT_TRUE(enFile.open(QIODevice::ReadOnly));
+  const QByteArray enBytes = enFile.readAll();
+  const auto en = nlohmann::json::parse(enBytes.begin(), enBytes.end(), nullptr, false);
+  ASSERT_TRUE(en.is_object());
+
+  const QRegularExpression lineComment(R"((^|\s)//[^\n]*)");
+  const QRegularExpression call(
+      R"re((?<![\w.>])(?:(?:polarune::)?app::)?tr(?:Std)?\s*\(\s*"((?:[^"\\]|\\.)*)")re");
+  const QRegularExpression han("[\\x{4e00}-\\x{9fff}]");
+  QDirIterator it(APP_SOURCE_DIR, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+  std::set<std::string> keys;
+  std::vector<std::string> missing;
+  while (it.hasNext()) {
+    const QString path = it.next();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(f.readAll());
+    text.replace(lineComment, "\\1");
+    for (auto m = call.globalMatch(text); m.hasNext();) {
+      const std::string key = m.next().captured(1).toStdString();
+      keys.insert(key);
+      const auto entry = en.find(key);
+      if (entry == en.end() || !entry->is_string() ||
+          QString::fromStdString(entry->get<std::string>()).contains(han)) {
+        missing.push_back(QFileInfo(path).fileName().toStdString() + ": " + key);
+      }
+    }
+  }
+  // The scan must see the module's calls at all, or it would pass on nothing.
+  EXPECT_TRUE(keys.count("确定") && keys.count("返回")) << ::testing::PrintToString(keys);
+  EXPECT_TRUE(missing.empty()) << "no English for " << ::testing::PrintToString(missing);
 }
 
 // Inside QObject subclasses a bare tr(...) is QObject::tr, which never reads our tables.
