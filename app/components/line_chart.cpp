@@ -1,5 +1,8 @@
 #include "components/line_chart.h"
 
+#include <cmath>
+
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -45,6 +48,9 @@ QBrush horizontalBrush(const QVector<QColor>& colors, double left, double right,
 
 // WenQuanYi Micro Hei, the usual CJK font here, has a blank "℃": digits and signs come from
 // DejaVu Sans, the Chinese words from the widget's own font.
+constexpr int kLabelPixels = 12;
+constexpr double kLabelGap = 6;  // between an axis label and the plot
+
 QFont chartFont(const QFont& base, int pixelSize, bool bold) {
   QFont f = base;
   QStringList families = base.families();
@@ -92,11 +98,41 @@ void LineChart::setDescription(Description d) {
 
 Description LineChart::shown() const { return interpolate(from_, target_, progress_); }
 
+Layout LineChart::currentLayout() const { return fittedLayout(shown()); }
+
+Layout LineChart::fittedLayout(const Description& d) const {
+  const QFontMetricsF fm(chartFont(font(), kLabelPixels, false));
+  const auto widest = [&](const LabelFn& label) {
+    double w = 0;
+    if (!label) {
+      return w;
+    }
+    for (int i : labelSteps(d.y)) {
+      for (const QString& line : label(i).split('\n')) {
+        w = std::max(w, fm.horizontalAdvance(line));
+      }
+    }
+    return w;
+  };
+  // Labels may use the chart's margins; only a label that would run past the widget's edge
+  // widens its band, so texts that fit keep the look the chart was designed with.
+  Layout l = layoutFor(d, rect());
+  const double pastRight = l.plot.right() + kLabelGap + widest(d.rightLabel) - width();
+  const double pastLeft = widest(d.leftLabel) + kLabelGap - l.plot.left();
+  if (pastRight <= 0 && pastLeft <= 0) {
+    return l;
+  }
+  Description fitted = d;
+  fitted.rightBand += std::max(0.0, std::ceil(pastRight) + 1);
+  fitted.leftBand += std::max(0.0, std::ceil(pastLeft) + 1);
+  return layoutFor(fitted, rect());
+}
+
 QVector<TooltipLine> LineChart::hoverLines() const {
   if (!pointer_ || !hasTarget_) {
     return {};
   }
-  const Layout l = layoutFor(target_, rect());
+  const Layout l = fittedLayout(target_);
   return tooltipLines(target_, touchedPoints(target_, l, *pointer_));
 }
 
@@ -117,7 +153,7 @@ void LineChart::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const Description d = shown();
-  const Layout l = layoutFor(d, rect());
+  const Layout l = fittedLayout(d);
   if (l.plot.width() <= 0 || l.plot.height() <= 0) {
     return;
   }
@@ -148,7 +184,7 @@ void LineChart::paintGrid(QPainter& p, const Layout& l, const Description& d) {
 
 void LineChart::paintLabels(QPainter& p, const Layout& l, const Description& d) {
   p.setPen(palette().color(QPalette::WindowText));
-  const QFont f = chartFont(font(), 12, false);
+  const QFont f = chartFont(font(), kLabelPixels, false);
   p.setFont(f);
   const QFontMetricsF fm(f);
   // Texts may run past their narrow bands into the chart's margins rather than be cut; a
@@ -182,11 +218,11 @@ void LineChart::paintLabels(QPainter& p, const Layout& l, const Description& d) 
     const double py = l.mapY(i);
     const QString left = d.leftLabel ? d.leftLabel(i) : QString();
     if (!left.isEmpty()) {
-      box(left, l.plot.left() - 6, py, Qt::AlignRight);
+      box(left, l.plot.left() - kLabelGap, py, Qt::AlignRight);
     }
     const QString right = d.rightLabel ? d.rightLabel(i) : QString();
     if (!right.isEmpty()) {
-      box(right, l.plot.right() + 6, py, Qt::AlignLeft);
+      box(right, l.plot.right() + kLabelGap, py, Qt::AlignLeft);
     }
   }
   p.setFont(font());

@@ -29,6 +29,10 @@ class LineChart : public QWidget {
 
   QSize sizeHint() const override { return {840, 300}; }
 
+  // Where the shown description lands now, with the label bands widened to their widest
+  // label (English words are longer than the Chinese the bands were sized for).
+  chart::Layout currentLayout() const;
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -41,6 +45,7 @@ class LineChart : public QWidget {
   void paintTooltip(QPainter& p, const chart::Layout& l, const chart::Description& d);
 
   chart::Description shown() const;
+  chart::Layout fittedLayout(const chart::Description& d) const;
 
   chart::Description from_;
   chart::Description target_;

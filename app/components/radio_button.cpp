@@ -1,5 +1,6 @@
 #include "components/radio_button.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace polarune::app {
@@ -56,22 +57,43 @@ void RadioButton::rebuild() {
   }
   // Equal space around each item: the width left over is shared out evenly between them.
   const double spare = n > 0 ? static_cast<double>(kBoxWidth - itemWidth_ * n) / n : 0;
+  fontPixels_.fill(kFontPixels, n);
   for (int i = 0; i < n; ++i) {
-    buttons_[i]->setText(items_[i].buttonText);
     buttons_[i]->setGeometry(static_cast<int>(spare / 2 + i * (itemWidth_ + spare)), kGap,
                              itemWidth_, kItemHeight);
+    fitLabel(i);
   }
   restyle();
 }
 
+void RadioButton::fitLabel(int index) {
+  QPushButton* b = buttons_[index];
+  const QString& label = items_[index].buttonText;
+  const int room = std::max(0, itemWidth_ - kTextPadding);
+  QFont f = b->font();
+  int px = kFontPixels;
+  for (;; --px) {
+    f.setPixelSize(px);
+    if (px == kMinFontPixels || QFontMetrics(f).horizontalAdvance(label) <= room) {
+      break;
+    }
+  }
+  fontPixels_[index] = px;
+  const QString shown = QFontMetrics(f).elidedText(label, Qt::ElideRight, room);
+  b->setText(shown);
+  b->setToolTip(shown == label ? QString() : label);
+}
+
 void RadioButton::restyle() {
   for (int i = 0; i < buttons_.size(); ++i) {
-    buttons_[i]->setStyleSheet(
-        items_[i].isSelected
-            ? "QPushButton{background:#2196F3;color:white;font-size:18px;border:none;"
-              "border-radius:2px;}"
-            : "QPushButton{background:#9E9E9E;color:rgba(255,255,255,0.75);font-size:18px;"
-              "border:none;border-radius:2px;}");
+    const QString colours = items_[i].isSelected
+                                ? "background:#2196F3;color:white;"
+                                : "background:#9E9E9E;color:rgba(255,255,255,0.75);";
+    buttons_[i]->setStyleSheet(QString("QPushButton{%1font-size:%2px;border:none;"
+                                       "border-radius:2px;padding:0px %3px;}")
+                                   .arg(colours)
+                                   .arg(fontPixels_.value(i, kFontPixels))
+                                   .arg(kTextPadding / 2));
   }
 }
 

@@ -25,6 +25,11 @@ class RadioButton : public QWidget {
   static constexpr int kBoxWidth = 400;
   static constexpr int kItemHeight = 34;
   static constexpr int kGap = 4;
+  // Label size: 18 px, shrunk step by step down to 12 px for a label too long for its item;
+  // past that the label is cut with "…" and shown whole in its tooltip.
+  static constexpr int kFontPixels = 18;
+  static constexpr int kMinFontPixels = 12;
+  static constexpr int kTextPadding = 8;  // inside an item, both sides together
 
   RadioButton(QStringList labels, int selectedIndex, std::function<void(int)> onChanged,
               QWidget* parent = nullptr);
@@ -47,12 +52,14 @@ class RadioButton : public QWidget {
   void rebuild();
   void restyle();
   void tap(int index);
+  void fitLabel(int index);
 
   QStringList labels_;
   int selectedIndex_;
   std::function<void(int)> onChanged_;
   QVector<RadioModel> items_;
   QVector<QPushButton*> buttons_;
+  QVector<int> fontPixels_;
   int itemWidth_ = 0;
 };
 
