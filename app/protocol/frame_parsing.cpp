@@ -39,48 +39,42 @@ double powerOfFrame(FrameView frame) {
 
 double firmwareNumber(int whole, int tenth) { return whole + 0.1 * tenth; }
 
+namespace {
+
+// Pump (from byte 5) and fan (from byte 10) share one layout: the algorithm number, then four
+// bytes whose meaning depends on it. An unknown algorithm keeps the block's defaults.
+void parseDriveSettings(FrameView frame, std::size_t at, int& algorithm, int& max, int& min,
+                        int& param) {
+  switch (frame[at]) {
+    case 1:
+      algorithm = 1;
+      max = frame[at + 1];
+      min = frame[at + 2];
+      param = frame[at + 3] * 256 + frame[at + 4];
+      break;
+    case 2:
+      algorithm = 2;
+      param = frame[at + 2];
+      break;
+    case 3:
+    case 4:
+      algorithm = frame[at];
+      param = frame[at + 1] * 256 + frame[at + 2];
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 Algorithm parsingAlgorithm(FrameView frame) {
   Algorithm block;
   block.controlKind = frame[3];
   block.coolValue = frame[4];
-  switch (frame[5]) {
-    case 1:
-      block.waterAlgorithm = 1;
-      block.waterMax = frame[6];
-      block.waterMin = frame[7];
-      block.waterParam = frame[8] * 256 + frame[9];
-      break;
-    case 2:
-      block.waterAlgorithm = 2;
-      block.waterParam = frame[7];
-      break;
-    case 3:
-    case 4:
-      block.waterAlgorithm = frame[5];
-      block.waterParam = frame[6] * 256 + frame[7];
-      break;
-    default:
-      break;  // an unknown pump algorithm keeps the defaults
-  }
-  switch (frame[10]) {
-    case 1:
-      block.fanAlgorithm = 1;
-      block.fanMax = frame[11];
-      block.fanMin = frame[12];
-      block.fanParam = frame[13] * 256 + frame[14];
-      break;
-    case 2:
-      block.fanAlgorithm = 2;
-      block.fanParam = frame[12];
-      break;
-    case 3:
-    case 4:
-      block.fanAlgorithm = frame[10];
-      block.fanParam = frame[11] * 256 + frame[12];
-      break;
-    default:
-      break;
-  }
+  parseDriveSettings(frame, 5, block.waterAlgorithm, block.waterMax, block.waterMin,
+                     block.waterParam);
+  parseDriveSettings(frame, 10, block.fanAlgorithm, block.fanMax, block.fanMin, block.fanParam);
   return block;
 }
 
