@@ -6,6 +6,7 @@
 #include "common/global.h"
 #include "common/log_util.h"
 #include "common/native_method.h"
+#include "control/control_signals.h"
 #include "protocol/device_commands.h"
 
 namespace polarune::app {
@@ -74,7 +75,10 @@ void NativeMethod::switchModeAccordingTemperDiff(int type) {
 }
 
 void NativeMethod::sendBleCmdByAutoMode(int target, int water, int fan, int kind) {
-  cmd(protocol::autoModeCommand(target, water, fan, kind));
+  std::string hex = protocol::autoModeCommand(target, water, fan, kind);
+  cmd(hex);
+  ControlSignals::instance().autoCommandSent.publish(
+      AutoCommandSent{kind, target, water, fan, std::move(hex)});
 }
 
 void NativeMethod::sendPowerQuery() { cmd(protocol::kPowerQuery); }

@@ -6,6 +6,7 @@
 #include "common/global.h"
 #include "common/log_util.h"
 #include "common/native_method.h"
+#include "control/control_signals.h"
 #include "protocol/frame_parsing.h"
 
 namespace polarune::app {
@@ -126,6 +127,7 @@ void FrameHandler::handle(std::span<const int> frame, int& frameCount) {
     }
   }
   ++frameCount;
+  if (hasRequiredLength(frame)) ControlSignals::instance().frameRead.publish(FrameRead{frame[0]});
 }
 
 }  // namespace polarune::app

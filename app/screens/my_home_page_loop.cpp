@@ -4,6 +4,7 @@
 #include "common/global.h"
 #include "common/local_mac_method.h"
 #include "common/log_util.h"
+#include "control/control_signals.h"
 #include "protocol/frame_handler.h"
 
 #include <string>
@@ -60,8 +61,10 @@ void HomeLoop::tick() {
   global.cmdCount.push_back(1);
   if (global.cmdCount.size() >= kWatchdogTicks && !global.blueConnectName.empty()) {
     global.cmdCount.clear();
+    const std::string dropped = global.blueConnectName;
     native.disConnect();
     global.fan = Fan();
+    ControlSignals::instance().watchdogDrop.publish(WatchdogDrop{dropped});
   }
 }
 
@@ -71,6 +74,11 @@ void HomeLoop::cpuHandler(double t) {
   global.fan.cpuTemp = t;
   global.tempers.push_back(t);
   global.newModeSecondTempers.push_back(t);
+  // Watchers hear of every reading, also during the reconnect pause, once the step is done.
+  struct PublishTick {
+    double t;
+    ~PublishTick() { ControlSignals::instance().tick.publish(LoopTick{t}); }
+  } publishTick{t};
 
   const std::string autoName = global.config.autoConnectName();
   if (global.config.autoConnect() && !autoName.empty()) {

@@ -1,0 +1,50 @@
+#pragma once
+
+// What the running control reports to the parts that watch it from outside the screens
+// (history, alerts, the tray, the scripting interface). Unlike the event bus, whose events
+// only say "redraw from Global", these carry the values of the moment, and publishing during
+// another delivery is allowed: an observer never changes what the control does or prints.
+//
+// Everything is published on the UI thread, after the state in Global has been updated.
+
+#include <string>
+
+#include "common/subscription.h"
+
+namespace polarune::app {
+
+// One loop tick with a CPU reading, published after the automatic control has run.
+struct LoopTick {
+  double cpuTemperature = 0;
+};
+
+// A frame that could be read (long enough for its kind), after Global holds its values.
+struct FrameRead {
+  int kind = 0;
+};
+
+// The link watchdog gave up on a cooler that sent no status frame for ten ticks.
+struct WatchdogDrop {
+  std::string coolerName;
+};
+
+// An automatic-control command handed to the bridge.
+struct AutoCommandSent {
+  int kind = 0;  // 1 temperature difference, 2 temperature, 3 power
+  int target = 0;
+  int waterPower = 0;
+  int fanPower = 0;
+  std::string hex;
+};
+
+class ControlSignals {
+ public:
+  static ControlSignals& instance();
+
+  Broadcast<LoopTick> tick;
+  Broadcast<FrameRead> frameRead;
+  Broadcast<WatchdogDrop> watchdogDrop;
+  Broadcast<AutoCommandSent> autoCommandSent;
+};
+
+}  // namespace polarune::app
