@@ -16,6 +16,7 @@
 #include "common/my_local.h"
 #include "common/native_method.h"
 #include "common/start_up.h"
+#include "history/history_service.h"
 #include "polarune/engine/app_entry.h"
 
 #include "screens/advanced_setting.h"
@@ -47,7 +48,8 @@ class MyApp : public QWidget {
     QStringList families;
     const auto& fontCode = Global::instance().config.fontCode;
     if (fontCode && !fontCode->empty()) families << QString::fromStdString(*fontCode);
-    families << "DejaVu Sans" << "WenQuanYi Micro Hei";
+    families << "DejaVu Sans"
+             << "WenQuanYi Micro Hei";
     QFont f = font();
     f.setFamilies(families);
     setFont(f);
@@ -82,6 +84,9 @@ extern "C" int PolaruneAppMain(const polarune::engine::AppContext* context) {
   options.assetsDir = context->assetsDir;
   registerAppFonts(options.assetsDir);
   StartUp::run(options, [root] {
+    // The history belongs to the process, not to a screen: it records whether or not a
+    // window shows it.
+    history::HistoryService::instance().start();
     if (root) showMyApp(root);
   });
   return 0;

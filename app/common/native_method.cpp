@@ -6,6 +6,7 @@
 #include "common/global.h"
 #include "common/log_util.h"
 #include "common/storage_manager.h"
+#include "control/control_signals.h"
 
 namespace polarune::app {
 
@@ -240,9 +241,11 @@ void NativeMethod::disConnect(std::function<void(bool)> done) {
 void NativeMethod::cmd(const std::string& hex, std::function<void(bool)> done) {
   LogUtil::info("cmd " + hex);
   invoke("cmd", Value(engine::ValueMap{{"hex", Value(hex)}}),
-         [done = std::move(done)](const MethodReply& reply) {
+         [hex, done = std::move(done)](const MethodReply& reply) {
            const auto* written = reply.ok() ? reply.value.get<bool>() : nullptr;
-           if (done) done(written && *written);
+           const bool ok = written && *written;
+           if (!ok) ControlSignals::instance().commandFailed.publish(CommandFailed{hex});
+           if (done) done(ok);
          });
 }
 

@@ -37,6 +37,11 @@ struct AutoCommandSent {
   std::string hex;
 };
 
+// A command the bridge did not write (error, no reply, or "not written").
+struct CommandFailed {
+  std::string hex;
+};
+
 class ControlSignals {
  public:
   static ControlSignals& instance();
@@ -45,6 +50,7 @@ class ControlSignals {
   Broadcast<FrameRead> frameRead;
   Broadcast<WatchdogDrop> watchdogDrop;
   Broadcast<AutoCommandSent> autoCommandSent;
+  Broadcast<CommandFailed> commandFailed;
 };
 
 }  // namespace polarune::app

@@ -1,5 +1,7 @@
 #include "program_run.h"
 
+#include <csignal>
+
 #include <unistd.h>
 
 #include <QSettings>
@@ -33,10 +35,16 @@ ProgramRun::ProgramRun(const std::string& world, const std::string& config) {
           {"QT_QPA_PLATFORM", "offscreen"},
           {"XDG_CONFIG_HOME", (root_ / "config").string()},
           {"XDG_RUNTIME_DIR", (root_ / "runtime").string()},
+          {"XDG_STATE_HOME", (root_ / "state").string()},
           {"POLARUNE_SIM_WORLD", (root_ / "world.json").string()},
           // Keeps any real keyring of the machine out of reach.
           {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (root_ / "no-bus").string()},
       });
+}
+
+int ProgramRun::stop() {
+  child_->signal(SIGTERM);
+  return child_->wait();
 }
 
 ProgramRun::~ProgramRun() {

@@ -24,6 +24,10 @@ class ProgramRun {
                  std::chrono::milliseconds limit);
   std::vector<std::string> lines() const;
   const std::string& errors() const { return child_->err(); }
+  // Asks the program to quit as a desktop session would (SIGTERM) and waits: the exit code.
+  int stop();
+  // The profile's $XDG_STATE_HOME (where the history file lives).
+  std::filesystem::path stateDir() const { return root_ / "state"; }
 
  private:
   std::filesystem::path root_;

@@ -34,6 +34,7 @@ ProgramOverBluez::ProgramOverBluez(const std::string& busAddress, const std::str
           "QT_QPA_PLATFORM=offscreen",
           "XDG_CONFIG_HOME=" + (root_ / "config").string(),
           "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
+          "XDG_STATE_HOME=" + (root_ / "state").string(),
           "DBUS_SYSTEM_BUS_ADDRESS=" + busAddress,
           // Keeps any real keyring of the machine out of reach.
           "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (root_ / "no-bus").string(),

@@ -1,0 +1,103 @@
+#include "history/link_health.h"
+
+#include <QDateTime>
+
+#include "common/my_localizations.h"
+#include "common/native_method.h"
+#include "control/control_signals.h"
+
+namespace polarune::app::history {
+
+namespace {
+constexpr std::int64_t kMinuteMs = 60'000;
+}
+
+LinkHealth::LinkHealth(std::function<std::int64_t()> nowMs) : nowMs_(std::move(nowMs)) {
+  if (!nowMs_) nowMs_ = [] { return QDateTime::currentMSecsSinceEpoch(); };
+}
+
+void LinkHealth::watch() {
+  if (!subscriptions_.empty()) return;
+  ControlSignals& control = ControlSignals::instance();
+  NativeMethod& native = NativeMethod::instance();
+  subscriptions_.push_back(control.frameRead.listen([this](const FrameRead&) { onFrame(); }));
+  subscriptions_.push_back(
+      control.watchdogDrop.listen([this](const WatchdogDrop&) { onDisconnected(); }));
+  subscriptions_.push_back(
+      control.commandFailed.listen([this](const CommandFailed&) { onCommandFailed(); }));
+  subscriptions_.push_back(
+      native.connected().listen([this](const std::string& name) { onConnected(name); }));
+  subscriptions_.push_back(
+      native.disConnected().listen([this](const NoArguments&) { onDisconnected(); }));
+}
+
+std::int64_t LinkHealth::dayOf(std::int64_t utcMs) {
+  return QDateTime::fromMSecsSinceEpoch(utcMs).date().toJulianDay();
+}
+
+void LinkHealth::onConnected(const std::string& name) {
+  const std::int64_t now = nowMs_();
+  if (connected_ && name == name_) return;  // the same link announced again
+  if (hadConnection_) {
+    const std::int64_t today = dayOf(now);
+    if (today != reconnectDay_) reconnects_ = 0;
+    reconnectDay_ = today;
+    ++reconnects_;
+  }
+  hadConnection_ = true;
+  connected_ = true;
+  name_ = name;
+  connectedSince_ = now;
+  frames_.clear();
+  lastFrame_.reset();
+}
+
+void LinkHealth::onDisconnected() {
+  connected_ = false;
+  rssi_.reset();
+}
+
+void LinkHealth::onFrame() {
+  const std::int64_t now = nowMs_();
+  frames_.push_back(now);
+  lastFrame_ = now;
+  forgetOldFrames(now);
+}
+
+void LinkHealth::onCommandFailed() { ++failedCommands_; }
+
+void LinkHealth::onRssi(std::optional<int> dBm) { rssi_ = dBm; }
+
+void LinkHealth::forgetOldFrames(std::int64_t now) const {
+  while (!frames_.empty() && frames_.front() <= now - kMinuteMs) frames_.pop_front();
+}
+
+LinkHealthSnapshot LinkHealth::snapshot() const {
+  const std::int64_t now = nowMs_();
+  forgetOldFrames(now);
+  LinkHealthSnapshot s;
+  s.connected = connected_;
+  s.coolerName = connected_ ? name_ : std::string();
+  if (connected_) s.connectedSinceMs = connectedSince_;
+  s.framesLastMinute = connected_ ? static_cast<int>(frames_.size()) : 0;
+  if (connected_ && lastFrame_) s.lastFrameAgeMs = std::max<std::int64_t>(0, now - *lastFrame_);
+  s.reconnectsToday = dayOf(now) == reconnectDay_ ? reconnects_ : 0;
+  s.failedCommands = failedCommands_;
+  s.rssi = connected_ ? rssi_ : std::nullopt;
+  return s;
+}
+
+std::string LinkHealth::summary() const {
+  const LinkHealthSnapshot s = snapshot();
+  if (!s.connected) return {};
+  QString text = app::tr("每分钟状态帧") + " " + QString::number(s.framesLastMinute);
+  if (s.lastFrameAgeMs) {
+    text += " · " + app::tr("最近一帧") + " " +
+            QString::number(static_cast<double>(*s.lastFrameAgeMs) / 1000.0, 'f', 1) + " s";
+  }
+  text += " · " + app::tr("今日重连") + " " + QString::number(s.reconnectsToday);
+  if (s.rssi) text += " · RSSI " + QString::number(*s.rssi) + " dBm";
+  return text.toStdString();
+}
+
+}  // namespace polarune::app::history
