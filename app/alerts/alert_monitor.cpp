@@ -1,0 +1,153 @@
+#include "alerts/alert_monitor.h"
+
+#include <chrono>
+
+#include "alerts/desktop_notifier.h"
+#include "common/global.h"
+#include "common/log_util.h"
+#include "control/control_signals.h"
+#include "protocol/frame_parsing.h"
+
+namespace polarune::app {
+
+namespace {
+
+std::int64_t wallClockMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// Old-protocol coolers run automatic control in mode 3, new ones in mode 4.
+bool underAutomaticControl(const Fan& fan) {
+  return fan.version == 0 ? fan.lastMode == 3 : fan.lastMode == 4;
+}
+
+std::size_t indexOf(AlertRule rule) { return static_cast<std::size_t>(rule); }
+
+DesktopNotifier::Note activeNote(const AlertChange& c, const QString& body) {
+  return {alertTitle(c.rule), body,
+          c.critical ? DesktopNotifier::Urgency::Critical : DesktopNotifier::Urgency::Normal};
+}
+
+}  // namespace
+
+AlertMonitor& AlertMonitor::instance() {
+  static AlertMonitor monitor;
+  return monitor;
+}
+
+AlertMonitor::~AlertMonitor() = default;
+
+void AlertMonitor::start(PreferenceStore* store, const AlertMonitorOptions& options) {
+  stop();
+  store_ = store;
+  rules_ = AlertRules(store ? AlertSettings::load(*store) : AlertSettings{});
+  log_ = std::make_unique<AlertLog>(options.logPath);
+  if (options.notify) {
+    notifier_ = std::make_unique<DesktopNotifier>();
+    notifier_->onOpen = [this] {
+      if (showWindow) showWindow();
+    };
+  }
+  shownBodies_.assign(kAlertRules.size(), QString());
+  ControlSignals& control = ControlSignals::instance();
+  subscriptions_.push_back(control.tick.listen([this](const LoopTick& tick) {
+    inputs_.cpuTemperature = tick.cpuTemperature;
+    evaluate();
+  }));
+  subscriptions_.push_back(
+      control.frameRead.listen([this](const FrameRead& frame) { onFrame(frame.kind); }));
+  started_ = true;
+}
+
+void AlertMonitor::stop() {
+  subscriptions_.clear();
+  notifier_.reset();
+  log_.reset();
+  rules_ = AlertRules();
+  inputs_ = AlertInputs();
+  store_ = nullptr;
+  started_ = false;
+}
+
+void AlertMonitor::setSettings(const AlertSettings& settings) {
+  rules_.setSettings(settings);
+  if (store_) settings.save(*store_);
+  if (started_) evaluate();
+  changed.publish(static_cast<int>(rules_.activeRules().size()));
+}
+
+std::vector<std::string> AlertMonitor::activeIds() const {
+  std::vector<std::string> ids;
+  for (AlertRule rule : rules_.activeRules()) ids.emplace_back(alertRuleId(rule));
+  return ids;
+}
+
+void AlertMonitor::onFrame(int kind) {
+  const Global& g = Global::instance();
+  // Only a status frame that could be read empties the watchdog's count: that is the sign
+  // of a live link, and the moment the cooler's values are current.
+  if ((kind != protocol::kOldStatusFrame && kind != protocol::kNewStatusFrame) ||
+      !g.cmdCount.empty()) {
+    return;
+  }
+  inputs_.lastStatusFrame = now();
+  inputs_.statusSinceConnect = true;
+  inputs_.autoControl = underAutomaticControl(g.fan);
+  evaluate();
+}
+
+void AlertMonitor::evaluate() {
+  const Global& g = Global::instance();
+  inputs_.autoConnect = g.config.autoConnect();
+  inputs_.connected = !g.blueConnectName.empty();
+  if (!inputs_.connected) inputs_.statusSinceConnect = false;
+  inputs_.waterTemperature = g.fan.hotTemp;
+  inputs_.ambientTemperature = g.fan.envTemp;
+  inputs_.leftPlate = g.fan.letftPanelTemp;
+  inputs_.rightPlate = g.fan.rightPanelTemp;
+  inputs_.notFollowingSince = notFollowingSince();
+  apply(rules_.evaluate(inputs_, now()));
+}
+
+void AlertMonitor::apply(const std::vector<AlertChange>& changes) {
+  for (const AlertChange& c : changes) {
+    const std::string id(alertRuleId(c.rule));
+    LogUtil::info("alert " + id + (c.raised ? " raised: " : " recovered: ") +
+                  alertNumber(c.value).toStdString() + " (threshold " +
+                  alertNumber(c.threshold).toStdString() + ")");
+    if (log_) log_->add(AlertLogEntry{wallClockMs(), c.rule, c.raised, c.value, c.threshold});
+    const QString key = QString::fromStdString(id);
+    QString& shown = shownBodies_[indexOf(c.rule)];
+    if (c.raised) {
+      shown = alertBody(c);
+      if (notifier_) {
+        notifier_->show(key, activeNote(c, shown));
+      }
+    } else {
+      shown.clear();
+      if (notifier_) {
+        notifier_->show(
+            key, {alertTitle(c.rule), alertRecoveredBody(), DesktopNotifier::Urgency::Normal});
+      }
+    }
+  }
+  // Active alerts whose value moved: the same notification, new words.
+  bool moved = false;
+  for (AlertRule rule : rules_.activeRules()) {
+    const AlertChange c = rules_.current(rule);
+    const QString body = alertBody(c);
+    QString& shown = shownBodies_[indexOf(rule)];
+    if (body == shown) continue;
+    shown = body;
+    moved = true;
+    if (notifier_) {
+      notifier_->update(QString::fromStdString(std::string(alertRuleId(rule))),
+                        activeNote(c, body));
+    }
+  }
+  if (!changes.empty() || moved) changed.publish(static_cast<int>(rules_.activeRules().size()));
+}
+
+}  // namespace polarune::app

@@ -1,0 +1,86 @@
+#pragma once
+// Runs the alert rules for the life of the process: watches the control through its signals
+// (a loop tick for the CPU, a frame read for the cooler's values and the last status time),
+// keeps the log, sends the desktop notifications and tells the window's views (status bar,
+// tray, alerts page) through `changed`. Widget-free; the screens only read it.
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "alerts/alert_log.h"
+#include "alerts/alert_rules.h"
+#include "alerts/alert_texts.h"
+#include "common/subscription.h"
+
+namespace polarune::app {
+
+class DesktopNotifier;
+class PreferenceStore;
+
+struct AlertMonitorOptions {
+  std::string logPath = AlertLog::defaultPath();  // "" = memory only
+  bool notify = true;                             // desktop notifications on the session bus
+};
+
+class AlertMonitor {
+ public:
+  static AlertMonitor& instance();
+  ~AlertMonitor();
+
+  // Reads the settings from `store` (nullptr: defaults) and starts watching the control.
+  void start(PreferenceStore* store, const AlertMonitorOptions& options = {});
+  // Stops watching and forgets the alerts (tests).
+  void stop();
+  bool started() const { return started_; }
+
+  const AlertSettings& settings() const { return rules_.settings(); }
+  // Applies and stores new settings; the rules look again at once.
+  void setSettings(const AlertSettings& settings);
+
+  // Stable ids of the active alerts, in the rules' order ("link-lost", "cpu-hot", ...).
+  std::vector<std::string> activeIds() const;
+  const AlertRules& rules() const { return rules_; }
+  // "title: body" per active alert, one per line; empty when none.
+  QString summary() const { return alertSummary(rules_); }
+  // nullptr before start.
+  AlertLog* log() { return log_.get(); }
+  // nullptr before start or without notifications.
+  const DesktopNotifier* notifier() const { return notifier_.get(); }
+
+  // Runs after every change of the active alerts or their values.
+  Broadcast<int> changed;
+  // Asked to show the window (the notifications' "open" action).
+  std::function<void()> showWindow;
+
+  // Seams: the time, and since when the cooler has not followed the last command (none
+  // until something reports it).
+  std::function<AlertTime()> now = [] { return std::chrono::steady_clock::now(); };
+  std::function<std::optional<AlertTime>()> notFollowingSince = [] {
+    return std::optional<AlertTime>();
+  };
+
+  // Looks at the current state once (the signals call it; tests may too).
+  void evaluate();
+
+ private:
+  AlertMonitor() = default;
+  void onFrame(int kind);
+  void apply(const std::vector<AlertChange>& changes);
+  void refreshNotes();
+
+  bool started_ = false;
+  PreferenceStore* store_ = nullptr;
+  AlertRules rules_;
+  AlertInputs inputs_;
+  std::unique_ptr<AlertLog> log_;
+  std::unique_ptr<DesktopNotifier> notifier_;
+  std::vector<QString> shownBodies_;
+  std::vector<Subscription> subscriptions_;
+};
+
+}  // namespace polarune::app
