@@ -11,11 +11,14 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include "alerts/alert_monitor.h"
 #include "common/global.h"
 #include "common/local_mac_method.h"
 #include "common/my_local.h"
 #include "common/native_method.h"
 #include "common/start_up.h"
+#include "common/storage_manager.h"
+#include "components/show_window.h"
 #include "history/history_service.h"
 #include "polarune/engine/app_entry.h"
 
@@ -87,6 +90,10 @@ extern "C" int PolaruneAppMain(const polarune::engine::AppContext* context) {
     // The history belongs to the process, not to a screen: it records whether or not a
     // window shows it.
     history::HistoryService::instance().start();
+    // The alerts watch the control for the whole run, whatever page is shown.
+    AlertMonitor& alerts = AlertMonitor::instance();
+    alerts.start(StorageManager::sharedPreferences());
+    alerts.showWindow = [root] { showWindowOf(root); };
     if (root) showMyApp(root);
   });
   return 0;

@@ -63,6 +63,9 @@ class AlertMonitor {
   std::function<std::optional<AlertTime>()> notFollowingSince = [] {
     return std::optional<AlertTime>();
   };
+  // Whether something reports the cooler's applied state; the "not following" rule is only
+  // offered once it does.
+  bool notFollowingKnown = false;
 
   // Looks at the current state once (the signals call it; tests may too).
   void evaluate();

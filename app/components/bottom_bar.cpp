@@ -1,5 +1,6 @@
 #include "components/bottom_bar.h"
 
+#include "alerts/alert_monitor.h"
 #include "common/events.h"
 #include "common/global.h"
 #include "common/my_localizations.h"
@@ -27,7 +28,8 @@ constexpr Cell kCells[] = {
 
 }  // namespace
 
-BottomBar::BottomBar(QWidget* parent) : QWidget(parent), modeName_(new QLabel(this)) {
+BottomBar::BottomBar(QWidget* parent)
+    : QWidget(parent), alertMarker_(new QLabel(this)), modeName_(new QLabel(this)) {
   setObjectName("bottomBar");
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
@@ -43,6 +45,13 @@ BottomBar::BottomBar(QWidget* parent) : QWidget(parent), modeName_(new QLabel(th
     layout->addWidget(label, 1);
     cells_.push_back(label);
   }
+  // Shown while an alert is active; its tooltip says which and why.
+  alertMarker_->setObjectName("alertMarker");
+  alertMarker_->setText(QStringLiteral("⚠"));
+  alertMarker_->setStyleSheet("color:#FFB300;font-weight:bold;padding:0 6px;");
+  alertMarker_->hide();
+  layout->addWidget(alertMarker_, 0);
+  alertSubscription_ = AlertMonitor::instance().changed.listen([this](const int&) { refresh(); });
   modeName_->setObjectName("modeNameLabel");
   modeName_->setStyleSheet(style);
   layout->addWidget(modeName_, 0);
@@ -69,6 +78,9 @@ void BottomBar::refresh() {
     cells_[i]->setToolTip(text);
   }
   modeName_->setText(app::tr(Util::getModeName()));
+  const QString alerts = AlertMonitor::instance().summary();
+  alertMarker_->setToolTip(alerts);
+  alertMarker_->setVisible(!alerts.isEmpty());
 }
 
 void BottomBar::paintEvent(QPaintEvent*) {

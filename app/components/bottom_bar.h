@@ -1,7 +1,8 @@
 #pragma once
 
 // The status band along the bottom of the main window: the cooler's temperatures and
-// powers, the CPU temperature and the mode name, redrawn on every tick of the home page.
+// powers, the CPU temperature, a marker while an alert is active and the mode name, redrawn
+// on every tick of the home page and whenever the alerts change.
 
 #include "common/subscription.h"
 
@@ -25,8 +26,10 @@ class BottomBar : public QWidget {
 
  private:
   QVector<QLabel*> cells_;
+  QLabel* alertMarker_;
   QLabel* modeName_;
   Subscription subscription_;
+  Subscription alertSubscription_;
 };
 
 }  // namespace polarune::app

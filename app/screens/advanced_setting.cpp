@@ -8,6 +8,7 @@
 #include "components/dialogs.h"
 #include "components/util_push.h"
 #include "screens/System_info_page.h"
+#include "screens/alerts_page.h"
 #include "screens/sync_config_page.h"
 
 #include <QDir>
@@ -181,6 +182,9 @@ AdvancedSetting::AdvancedSetting(QWidget* parent) : QWidget(parent) {
   infoTile_ = makeTile("systemInfoTile", true, QStyle::SP_MessageBoxInformation, nullptr, true);
   connect(static_cast<QPushButton*>(infoTile_.row), &QPushButton::clicked, this,
           [this] { pushPage(this, new SystemInfoPage); });
+  alertsTile_ = makeTile("alertsTile", true, QStyle::SP_MessageBoxWarning, nullptr, true);
+  connect(static_cast<QPushButton*>(alertsTile_.row), &QPushButton::clicked, this,
+          [this] { pushPage(this, new AlertsPage); });
   versionTile_ = makeTile("softVersionTile", false, QStyle::SP_ComputerIcon, nullptr, false);
   // The version can be selected and copied; a label's menu offers copy and select-all only.
   versionTile_.trailing->setObjectName("softVersionLabel");
@@ -290,6 +294,7 @@ void AdvancedSetting::refresh() {
   resetTile_.title->setText(app::tr("恢复出厂设置"));
   resetTile_.row->setVisible(g.fan.version >= 1);
   infoTile_.title->setText(app::tr("系统信息"));
+  alertsTile_.title->setText(app::tr("告警"));
 
   versionTile_.title->setText(app::tr("软件版本"));
   setSubtitle(versionTile_, "build:" + QString::fromStdString(g.softBuildVersion.value_or("")));

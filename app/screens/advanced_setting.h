@@ -1,7 +1,7 @@
 #pragma once
 
 // The fourth tab of the home page: Bluetooth auto-connect, language, font, settings sync,
-// factory reset, system information and the software version. Every change is stored at
+// factory reset, system information, the alerts and the software version. Every change is stored at
 // once.
 
 #include "common/subscription.h"
@@ -65,6 +65,7 @@ class AdvancedSetting : public QWidget {
   Tile syncTile_;
   Tile resetTile_;
   Tile infoTile_;
+  Tile alertsTile_;
   Tile versionTile_;
   QWidget* langItems_ = nullptr;
   QWidget* fontItems_ = nullptr;

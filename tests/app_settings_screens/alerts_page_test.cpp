@@ -1,0 +1,145 @@
+// The alerts page opened from the advanced settings: switches and thresholds stored under
+// "alerts/", refused input that keeps the old value, and the log and the status bar's marker
+// following the alerts as the control reports readings.
+#include "screens/alerts_page.h"
+#include "alerts/alert_monitor.h"
+#include "common/storage_manager.h"
+#include "components/bottom_bar.h"
+#include "control/control_signals.h"
+#include "screens/advanced_setting.h"
+#include "settings_fixture.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+
+namespace polarune::app {
+namespace {
+
+class AlertsPageTest : public SettingsScreensTest {
+ protected:
+  void SetUp() override {
+    SettingsScreensTest::SetUp();
+    AlertMonitorOptions options;
+    options.logPath = logDir.filePath("alert-log.jsonl").toStdString();
+    options.notify = false;
+    AlertMonitor::instance().start(StorageManager::sharedPreferences(), options);
+  }
+  void TearDown() override {
+    AlertMonitor::instance().stop();
+    SettingsScreensTest::TearDown();
+  }
+
+  AlertsPage* openFromAdvancedSettings() {
+    auto* settings = new AdvancedSetting(window.get());
+    settings->resize(window->size());
+    showWindow();
+    press(child<QPushButton>(settings, "alertsTile"));
+    auto* page = window->findChild<AlertsPage*>("alertsPage");
+    EXPECT_NE(page, nullptr);
+    return page;
+  }
+  static void commit(MyTextField* field, const QString& text) {
+    enter(field, text);
+    QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+  }
+  static std::optional<std::string> stored(const std::string& key) {
+    return StorageManager::sharedPreferences()->getString(key);
+  }
+
+  QTemporaryDir logDir;
+};
+
+TEST_F(AlertsPageTest, SwitchesAndThresholdsAreStoredAndBadValuesRefusedWhereTyped) {
+  AlertsPage* page = openFromAdvancedSettings();
+  ASSERT_NE(page, nullptr);
+  // Nothing reports the applied state yet, so that rule is not offered.
+  EXPECT_EQ(page->findChild<ToggleSwitch*>("notFollowingSwitch"), nullptr);
+
+  auto* cpuSwitch = child<ToggleSwitch>(page, "cpuHotSwitch");
+  EXPECT_FALSE(cpuSwitch->isChecked());
+  QTest::mouseClick(cpuSwitch, Qt::LeftButton);
+  EXPECT_TRUE(cpuSwitch->isChecked());
+  EXPECT_EQ(stored("alerts/cpu-hot/enabled"), "true");
+  EXPECT_TRUE(AlertMonitor::instance().settings().of(AlertRule::CpuHot).enabled);
+
+  auto* cpu = child<MyTextField>(page, "cpuHotThresholdField");
+  EXPECT_EQ(cpu->text(), "90");
+  commit(cpu, "85");
+  EXPECT_EQ(stored("alerts/cpu-hot/threshold"), "85");
+  EXPECT_EQ(AlertMonitor::instance().settings().of(AlertRule::CpuHot).threshold, 85);
+
+  // Leaving the field commits too.
+  auto* water = child<MyTextField>(page, "waterHotThresholdField");
+  enter(water, "50.5");
+  child<MyTextField>(page, "warmUpField")->lineEdit()->setFocus();
+  EXPECT_EQ(stored("alerts/water-hot/threshold"), "50.5");
+
+  auto* notice = child<QLabel>(page, "alertInputNotice");
+  EXPECT_FALSE(notice->isVisible());
+  const struct {
+    const char* field;
+    const char* typed;
+    const char* kept;
+    const char* key;
+  } refused[] = {
+      {"cpuHotThresholdField", "abc", "85", "alerts/cpu-hot/threshold"},
+      {"cpuHotThresholdField", "151", "85", "alerts/cpu-hot/threshold"},
+      {"waterHotThresholdField", "-1", "50.5", "alerts/water-hot/threshold"},
+      {"condensationThresholdField", "", "10", "alerts/condensation/threshold"},
+      {"linkLostThresholdField", "4", "20", "alerts/link-lost/threshold"},
+      {"hysteresisField", "2,5", "2", "alerts/hysteresis"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(std::string(r.field) + " " + r.typed);
+    const std::optional<std::string> before = stored(r.key);
+    auto* field = child<MyTextField>(page, r.field);
+    commit(field, QString::fromUtf8(r.typed));
+    EXPECT_EQ(field->text(), r.kept);
+    EXPECT_EQ(stored(r.key), before);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_TRUE(notice->text().contains("到"));
+  }
+  EXPECT_EQ(AlertMonitor::instance().settings().of(AlertRule::CpuHot).threshold, 85);
+  commit(cpu, "88");
+  EXPECT_FALSE(notice->isVisible());
+
+  // Read back by a fresh start.
+  AlertMonitor::instance().start(StorageManager::sharedPreferences(), {"", false});
+  const AlertSettings back = AlertMonitor::instance().settings();
+  EXPECT_TRUE(back.of(AlertRule::CpuHot).enabled);
+  EXPECT_EQ(back.of(AlertRule::CpuHot).threshold, 88);
+  EXPECT_EQ(back.of(AlertRule::WaterHot).threshold, 50.5);
+}
+
+TEST_F(AlertsPageTest, LogAndStatusBarMarkerFollowTheAlerts) {
+  AlertSettings s;
+  s.of(AlertRule::CpuHot).enabled = true;
+  s.warmUpSeconds = 0;
+  AlertMonitor::instance().setSettings(s);
+  auto* bar = new BottomBar(window.get());
+  AlertsPage* page = openFromAdvancedSettings();
+  ASSERT_NE(page, nullptr);
+  auto* marker = child<QLabel>(bar, "alertMarker");
+  auto* log = child<QListWidget>(page, "alertLogList");
+  EXPECT_FALSE(marker->isVisible());
+  ASSERT_EQ(log->count(), 1);
+  EXPECT_EQ(log->item(0)->text(), "暂无告警");
+
+  ControlSignals::instance().tick.publish(LoopTick{95});
+  EXPECT_TRUE(marker->isVisible());
+  EXPECT_TRUE(marker->toolTip().contains("CPU温度过高")) << marker->toolTip().toStdString();
+  EXPECT_TRUE(marker->toolTip().contains("95"));
+  ASSERT_EQ(log->count(), 1);
+  EXPECT_TRUE(log->item(0)->text().contains("CPU温度过高  告警  95 / 90"))
+      << log->item(0)->text().toStdString();
+
+  ControlSignals::instance().tick.publish(LoopTick{80});
+  EXPECT_FALSE(marker->isVisible());
+  ASSERT_EQ(log->count(), 2);
+  EXPECT_TRUE(log->item(0)->text().contains("恢复  80 / 90"));
+  EXPECT_TRUE(log->item(1)->text().contains("告警  95 / 90"));
+}
+
+}  // namespace
+}  // namespace polarune::app
