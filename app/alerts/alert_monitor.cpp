@@ -6,6 +6,7 @@
 #include "common/global.h"
 #include "common/log_util.h"
 #include "control/control_signals.h"
+#include "history/history_service.h"
 #include "protocol/frame_parsing.h"
 
 namespace polarune::app {
@@ -118,6 +119,13 @@ void AlertMonitor::apply(const std::vector<AlertChange>& changes) {
                   alertNumber(c.value).toStdString() + " (threshold " +
                   alertNumber(c.threshold).toStdString() + ")");
     if (log_) log_->add(AlertLogEntry{wallClockMs(), c.rule, c.raised, c.value, c.threshold});
+    // Beside the readings, so a chart of the past shows when an alert came and went.
+    if (auto* history = history::HistoryService::instance().store()) {
+      history->addEvent("alert",
+                        id + (c.raised ? " raised" : " recovered") + " (threshold " +
+                            alertNumber(c.threshold).toStdString() + ")",
+                        c.value);
+    }
     const QString key = QString::fromStdString(id);
     QString& shown = shownBodies_[indexOf(c.rule)];
     if (c.raised) {
