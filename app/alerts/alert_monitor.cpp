@@ -1,5 +1,7 @@
 #include "alerts/alert_monitor.h"
 
+#include <QCoreApplication>
+
 #include <chrono>
 
 #include "alerts/desktop_notifier.h"
@@ -59,6 +61,12 @@ void AlertMonitor::start(PreferenceStore* store, const AlertMonitorOptions& opti
   }));
   subscriptions_.push_back(
       control.frameRead.listen([this](const FrameRead& frame) { onFrame(frame.kind); }));
+  if (!quitHooked_ && QCoreApplication::instance()) {
+    // The notifier's bus connection must go while Qt still runs, not with the static.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                     [this] { stop(); });
+    quitHooked_ = true;
+  }
   started_ = true;
 }
 

@@ -77,6 +77,7 @@ class AlertMonitor {
   void refreshNotes();
 
   bool started_ = false;
+  bool quitHooked_ = false;
   PreferenceStore* store_ = nullptr;
   AlertRules rules_;
   AlertInputs inputs_;

@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 
 namespace polarune::testing {
 
-ProgramRun::ProgramRun(const std::string& world, const std::string& config) {
+ProgramRun::ProgramRun(const std::string& world, const std::string& config,
+                       const ProgramExtras& extras) {
   static int counter = 0;
   root_ = fs::temp_directory_path() /
           ("polarune-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
@@ -28,6 +29,9 @@ ProgramRun::ProgramRun(const std::string& world, const std::string& config) {
     settings.setValue("KConfig", QString::fromStdString(config));
     // Nothing listens there: account requests fail at once.
     settings.setValue("KServerUrl", "http://127.0.0.1:9");
+    for (const auto& [key, value] : extras.settings) {
+      settings.setValue(QString::fromStdString(key), QString::fromStdString(value));
+    }
   }
   child_ = std::make_unique<ChildProcess>(
       POLARUNE_EXE, std::vector<std::string>{},
@@ -37,8 +41,10 @@ ProgramRun::ProgramRun(const std::string& world, const std::string& config) {
           {"XDG_RUNTIME_DIR", (root_ / "runtime").string()},
           {"XDG_STATE_HOME", (root_ / "state").string()},
           {"POLARUNE_SIM_WORLD", (root_ / "world.json").string()},
-          // Keeps any real keyring of the machine out of reach.
-          {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + (root_ / "no-bus").string()},
+          // Without a bus of the test's own, any real keyring of the machine is out of reach.
+          {"DBUS_SESSION_BUS_ADDRESS", extras.sessionBus.empty()
+                                           ? "unix:path=" + (root_ / "no-bus").string()
+                                           : extras.sessionBus},
       });
 }
 

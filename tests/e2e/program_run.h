@@ -7,16 +7,25 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace polarune::testing {
 
+// What a run may add to its profile.
+struct ProgramExtras {
+  // More preference keys, stored beside "KConfig" (e.g. "alerts/cpu-hot/enabled").
+  std::map<std::string, std::string> settings;
+  // The session bus the program meets; "" = none at all.
+  std::string sessionBus;
+};
+
 class ProgramRun {
  public:
   // `world` is the JSON world file's text, `config` the settings record stored as "KConfig".
-  ProgramRun(const std::string& world, const std::string& config);
+  ProgramRun(const std::string& world, const std::string& config, const ProgramExtras& extras = {});
   ~ProgramRun();
 
   // Reads output until `done(lines)` holds; false when the program ended or `limit` passed.
