@@ -29,13 +29,13 @@ QString camel(AlertRule rule) {
 }
 
 QString unitOf(AlertRule rule) {
-  return alertRuleCountsSeconds(rule) ? app::tr("秒") : QStringLiteral("℃");
+  return alertRuleCountsSeconds(rule) ? app::tr("秒") : QStringLiteral("°C");
 }
 
 QString logLine(const AlertLogEntry& e) {
   const QString time =
       QDateTime::fromMSecsSinceEpoch(e.timeMs).toLocalTime().toString("yyyy-MM-dd HH:mm:ss");
-  return time + "  " + alertTitle(e.rule) + "  " + (e.raised ? app::tr("告警") : app::tr("恢复")) +
+  return time + "  " + alertTitle(e.rule) + "  " + (e.raised ? app::tr("触发") : app::tr("恢复")) +
          "  " + alertNumber(e.value) + " / " + alertNumber(e.threshold);
 }
 
@@ -130,7 +130,7 @@ QWidget* AlertsPage::buildRules() {
          Field{nullptr, [] { return settings().hysteresis; },
                [](double v) { editSettings([&](AlertSettings& s) { s.hysteresis = v; }); },
                kHysteresisRange.min, kHysteresisRange.max},
-         QStringLiteral("℃"));
+         QStringLiteral("°C"));
   return box;
 }
 

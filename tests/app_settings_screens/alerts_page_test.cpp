@@ -131,14 +131,14 @@ TEST_F(AlertsPageTest, LogAndStatusBarMarkerFollowTheAlerts) {
   EXPECT_TRUE(marker->toolTip().contains("CPU温度过高")) << marker->toolTip().toStdString();
   EXPECT_TRUE(marker->toolTip().contains("95"));
   ASSERT_EQ(log->count(), 1);
-  EXPECT_TRUE(log->item(0)->text().contains("CPU温度过高  告警  95 / 90"))
+  EXPECT_TRUE(log->item(0)->text().contains("CPU温度过高  触发  95 / 90"))
       << log->item(0)->text().toStdString();
 
   ControlSignals::instance().tick.publish(LoopTick{80});
   EXPECT_FALSE(marker->isVisible());
   ASSERT_EQ(log->count(), 2);
   EXPECT_TRUE(log->item(0)->text().contains("恢复  80 / 90"));
-  EXPECT_TRUE(log->item(1)->text().contains("告警  95 / 90"));
+  EXPECT_TRUE(log->item(1)->text().contains("触发  95 / 90"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Renders the login and registration forms and the settings pages to PNG, in Chinese and
 // English, for review: app_settings_screens_shots <output folder>. Forms and sub-pages are
 // drawn over an 840 x 720 window; the settings tab at the home page's tab area (840 x 505).
+#include "alerts/alert_monitor.h"
 #include "common/global.h"
 #include "common/my_localizations.h"
 #include "components/dialogs.h"
@@ -10,11 +11,13 @@
 #include "components/util_push.h"
 #include "screens/System_info_page.h"
 #include "screens/advanced_setting.h"
+#include "screens/alerts_page.h"
 #include "screens/sync_config_page.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -100,5 +103,26 @@ int main(int argc, char** argv) {
   render(out, "sync_config", full, [](QWidget* w) { pushPage(w, new SyncConfigPage); });
   g.fan.firmwareVersion1 = 2.0;
   render(out, "system_info_version4", full, [](QWidget* w) { pushPage(w, new SystemInfoPage); });
+
+  AlertMonitor& alerts = AlertMonitor::instance();
+  alerts.start(nullptr, {"", false});
+  AlertSettings s;
+  s.of(AlertRule::LinkLost).enabled = true;
+  s.of(AlertRule::CpuHot).enabled = true;
+  s.of(AlertRule::Condensation).enabled = true;
+  alerts.setSettings(s);
+  const std::int64_t t = 1'765'800'000'000;
+  alerts.log()->add({t, AlertRule::CpuHot, true, 93.5, 90});
+  alerts.log()->add({t + 95'000, AlertRule::CpuHot, false, 86, 90});
+  alerts.log()->add({t + 600'000, AlertRule::LinkLost, true, 20.5, 20});
+  alerts.log()->add({t + 640'000, AlertRule::LinkLost, false, 1, 20});
+  render(out, "alerts", full, [](QWidget* w) { pushPage(w, new AlertsPage); });
+  render(out, "alerts_refused", full, [](QWidget* w) {
+    auto* page = new AlertsPage;
+    pushPage(w, page);
+    auto* edit = page->findChild<QWidget*>("cpuHotThresholdField")->findChild<QLineEdit*>();
+    edit->setText("abc");
+    emit edit->returnPressed();
+  });
   return 0;
 }
