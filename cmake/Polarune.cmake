@@ -52,3 +52,37 @@ function(polarune_add_fuzzer)
     set_tests_properties(${F_NAME}_replay PROPERTIES TIMEOUT 120)
   endif()
 endfunction()
+
+# polarune_install_gzipped(file DESTINATION dir [COMPONENT c]): installs file.gz, compressed
+# at build time with gzip -9n (no name or time stamp, so the bytes depend on the text only).
+function(polarune_install_gzipped file)
+  cmake_parse_arguments(G "" "DESTINATION;COMPONENT" "" ${ARGN})
+  if(NOT G_COMPONENT)
+    set(G_COMPONENT polarune)
+  endif()
+  get_filename_component(src ${file} ABSOLUTE)
+  string(MD5 key "${src}${G_DESTINATION}")
+  get_filename_component(name ${src} NAME)
+  set(copy ${CMAKE_CURRENT_BINARY_DIR}/gzipped/${key}/${name})
+  configure_file(${src} ${copy} COPYONLY)
+  add_custom_command(OUTPUT ${copy}.gz COMMAND gzip -9nfk ${copy} DEPENDS ${copy} VERBATIM)
+  add_custom_target(gzip_${key} ALL DEPENDS ${copy}.gz)
+  install(FILES ${copy}.gz DESTINATION ${G_DESTINATION} COMPONENT ${G_COMPONENT})
+endfunction()
+
+# polarune_install_manual(page.N [COMPONENT c]): a manual page, in share/man/manN.
+function(polarune_install_manual page)
+  string(REGEX MATCH "[1-9]$" section ${page})
+  polarune_install_gzipped(${page} DESTINATION share/man/man${section} ${ARGN})
+endfunction()
+
+# polarune_install_program(target MANUAL page.1 [COMPONENT c]): a command users run, in bin/
+# with its manual page. One line per command; the default component is the main package.
+function(polarune_install_program target)
+  cmake_parse_arguments(P "" "MANUAL;COMPONENT" "" ${ARGN})
+  if(NOT P_COMPONENT)
+    set(P_COMPONENT polarune)
+  endif()
+  install(TARGETS ${target} RUNTIME DESTINATION bin COMPONENT ${P_COMPONENT})
+  polarune_install_manual(${P_MANUAL} COMPONENT ${P_COMPONENT})
+endfunction()
