@@ -7,7 +7,7 @@ BUILD    ?= build
 JOBS     ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: run test deps build configure asan tsan bench fuzz format clean screenshots
+.PHONY: run test deps build configure asan tsan bench fuzz format clean screenshots package
 
 run: build
 	scripts/run-demo $(BUILD)
@@ -48,6 +48,10 @@ fuzz: deps
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 
+# The Debian packages from a release tree (build-release/*.deb), checked with lintian.
+package: deps
+	scripts/build-package build-release $(JOBS) $(CMAKE_FLAGS)
+
 screenshots: build
 	scripts/screenshots $(BUILD)
 
@@ -55,4 +59,4 @@ format:
 	git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-tsan build-bench build-fuzz
+	rm -rf build build-asan build-tsan build-bench build-fuzz build-release
