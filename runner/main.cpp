@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
 
   QApplication application(argc, argv);
   QApplication::setQuitOnLastWindowClosed(false);  // the main window quits on close itself
+  // Ties the window to the installed desktop entry and icon (the Wayland app id).
+  QGuiApplication::setDesktopFileName("io.github.polarune.Polarune");
 
   const QString data = QDir(QCoreApplication::applicationDirPath()).filePath("data");
   polarune::runner::MainWindow window(
