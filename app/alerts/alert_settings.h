@@ -29,7 +29,7 @@ struct AlertSettings {
       {false, 90},  // CPU hot
       {false, 45},  // water hot
       {false, 10},  // condensation: how far a plate may sit below ambient
-      {false, 30},  // not following: seconds
+      {false, 15},  // not following: seconds the cooler has reported other values
   }};
   double warmUpSeconds = 10;
   double hysteresis = 2;

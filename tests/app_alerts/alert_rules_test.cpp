@@ -205,9 +205,9 @@ const std::vector<Case>& cases() {
       {"NotFollowingAfterItsGraceTime",
        enabled(AlertRule::NotFollowing),
        {{0, [](AlertInputs& in) { in.notFollowingSince = at(0); }, {}},
-        {30, nothing(), {}},
-        {30.5, nothing(), {"+not-following(1)"}},
-        {31, [](AlertInputs& in) { in.notFollowingSince.reset(); }, {"-not-following"}}}},
+        {15, nothing(), {}},
+        {15.5, nothing(), {"+not-following(1)"}},
+        {16, [](AlertInputs& in) { in.notFollowingSince.reset(); }, {"-not-following"}}}},
   };
   return all;
 }
