@@ -19,6 +19,7 @@
 #include "common/start_up.h"
 #include "common/storage_manager.h"
 #include "components/show_window.h"
+#include "control/controller.h"
 #include "history/history_service.h"
 #include "polarune/engine/app_entry.h"
 
@@ -86,6 +87,10 @@ extern "C" int PolaruneAppMain(const polarune::engine::AppContext* context) {
   StartUpOptions options;
   options.assetsDir = context->assetsDir;
   registerAppFonts(options.assetsDir);
+  // The control belongs to the process, not to the window: it starts once start-up is done
+  // and stops only when the program ends.
+  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
+                   [] { Controller::instance().stop(); });
   StartUp::run(options, [root] {
     // The history belongs to the process, not to a screen: it records whether or not a
     // window shows it.
@@ -94,6 +99,7 @@ extern "C" int PolaruneAppMain(const polarune::engine::AppContext* context) {
     AlertMonitor& alerts = AlertMonitor::instance();
     alerts.start(StorageManager::sharedPreferences());
     alerts.showWindow = [root] { showWindowOf(root); };
+    Controller::instance().start();
     if (root) showMyApp(root);
   });
   return 0;

@@ -42,6 +42,13 @@ struct CommandFailed {
   std::string hex;
 };
 
+// The bridge reported the link up ("connected", after the name is stored in the settings) or
+// down ("disConnected"). The home page redraws on the first.
+struct LinkChanged {
+  bool connected = false;
+  std::string coolerName;  // "" when down
+};
+
 class ControlSignals {
  public:
   static ControlSignals& instance();
@@ -51,6 +58,7 @@ class ControlSignals {
   Broadcast<WatchdogDrop> watchdogDrop;
   Broadcast<AutoCommandSent> autoCommandSent;
   Broadcast<CommandFailed> commandFailed;
+  Broadcast<LinkChanged> link;
 };
 
 }  // namespace polarune::app

@@ -5,8 +5,8 @@
 #include "common/native_method.h"
 #include "components/custom_app_bar.h"
 #include "components/loading_button.h"
+#include "control/control_clock.h"
 #include "screens/bluetooth_list2_icons.h"
-#include "screens/my_home_page_clock.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,7 +91,7 @@ void BluetoothList2::open() {
     if (weak.lock()) redraw();
   });
   // Scans even if the screen has closed in the meantime.
-  HomeClock::current().after(kScanDelay, [] { NativeMethod::instance().scan(); });
+  ControlClock::current().after(kScanDelay, [] { NativeMethod::instance().scan(); });
   redraw();
 }
 
@@ -184,7 +184,7 @@ void BluetoothList2::connectTo(const std::string& name) {
   NativeMethod::instance().connect(name);
   // A connect that fails is never reported: the busy look ends after 3 seconds anyway.
   std::weak_ptr<BluetoothListState2> weak = state_;
-  HomeClock::current().after(kConnectBusy, [this, weak, name] {
+  ControlClock::current().after(kConnectBusy, [this, weak, name] {
     auto state = weak.lock();
     if (!state) return;
     state->connecting[name] = false;

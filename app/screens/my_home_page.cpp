@@ -7,6 +7,7 @@
 #include "components/bottom_bar.h"
 #include "components/carousel.h"
 #include "components/pop_route.h"
+#include "control/control_signals.h"
 #include "screens/bluetooth_list2.h"
 
 #include <QLabel>
@@ -62,7 +63,6 @@ QPushButton* loginAreaButton(const char* name, QWidget* parent) {
 
 MyHomePage::MyHomePage(QWidget* parent)
     : QWidget(parent),
-      loop_([this] { rebuild(); }),
       bannerImages_{placeholderBanner()},
       carousel_(new Carousel(this)),
       tabs_(new QTabBar(this)),
@@ -132,17 +132,21 @@ MyHomePage::MyHomePage(QWidget* parent)
 
   carousel_->setImageUrls(bannerImages_);
   rebuild();
+  // A cooler that connects changes what the page shows.
+  link_ = ControlSignals::instance().link.listen([this](const LinkChanged& change) {
+    if (change.connected) rebuild();
+  });
 }
 
 MyHomePage::~MyHomePage() { *alive_ = false; }
 
 void MyHomePage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (loop_.started()) return;
-  // Start, in order: the event bus, the timer and the bridge's calls (HomeLoop::start),
-  // then the banners.
+  if (started_) return;
+  started_ = true;
+  // Start, in order: the event bus, then the banners. The loop already runs: the app starts
+  // it before the page exists.
   events_ = eventBus.on([this](const Event& e) { eventHandle(e); });
-  loop_.start();
   _getSwiperImages();
 }
 

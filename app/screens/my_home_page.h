@@ -1,11 +1,11 @@
 #pragma once
 
 // The main and only top-level screen: the banner carousel, the tab row with the login area,
-// the page of the selected tab and the status bar. It runs the program's periodic loop
-// (HomeLoop) and is the only listener of the bridge's calls into the app.
+// the page of the selected tab and the status bar. The periodic loop runs in the control
+// core (Controller) for the life of the process; the page only watches it.
 
 #include "common/events.h"
-#include "screens/my_home_page_loop.h"
+#include "common/subscription.h"
 
 #include <QHBoxLayout>
 #include <QStackedWidget>
@@ -37,7 +37,6 @@ class MyHomePage : public QWidget {
   // Shows the texts, the login area and the banners afresh.
   void rebuild();
 
-  HomeLoop& loop() { return loop_; }
   const QStringList& bannerImages() const { return bannerImages_; }
   QTabBar* tabBar() const { return tabs_; }
   QStackedWidget* pageArea() const { return pages_; }
@@ -52,7 +51,7 @@ class MyHomePage : public QWidget {
   void logOut();
   void openLogin();
 
-  HomeLoop loop_;
+  bool started_ = false;
   QStringList bannerImages_;
   Carousel* carousel_;
   QTabBar* tabs_;
@@ -61,6 +60,7 @@ class MyHomePage : public QWidget {
   QStackedWidget* pages_;
   BottomBar* bottomBar_;
   Subscription events_;
+  Subscription link_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -3,6 +3,8 @@
 #include "common/my_localizations.h"
 #include "common/storage_manager.h"
 #include "components/dialogs.h"
+#include "control/controller.h"
+#include "screens/my_home_page.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -36,7 +38,7 @@ void HomeTest::SetUp() {
   MyLocalizations::instance().clear();
   DialogSeam::setPresetReply(DialogSeam::Reply::Confirm);
   DialogSeam::clearShown();
-  HomeClock::setCurrent(&clock);
+  ControlClock::setCurrent(&clock);
 
   dir_ = std::make_unique<QTemporaryDir>();
   ASSERT_TRUE(dir_->isValid());
@@ -81,9 +83,10 @@ void HomeTest::SetUp() {
 
 void HomeTest::TearDown() {
   window.reset();
+  Controller::instance().stop();
   pump();
   NativeMethod::instance().detach();
-  HomeClock::setCurrent(nullptr);
+  ControlClock::setCurrent(nullptr);
   DialogSeam::setPresetReply(std::nullopt);
   MyLocalizations::instance().clear();
   StorageManager::close();
@@ -91,6 +94,8 @@ void HomeTest::TearDown() {
 }
 
 void HomeTest::placeAndShow(QWidget* screen) {
+  // As in the program: the control starts before the home page appears.
+  if (qobject_cast<MyHomePage*>(screen)) Controller::instance().start();
   window->layout()->addWidget(screen);
   window->show();
   pump();

@@ -36,7 +36,8 @@ class HomeTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // Puts `screen` into a window and shows it.
+  // Puts `screen` into a window and shows it. A home page starts the control first, as the
+  // program does at start-up.
   template <class T>
   T* show(T* screen) {
     placeAndShow(screen);

@@ -1,7 +1,8 @@
-// The periodic loop of the home page, tick by tick on a clock moved by hand.
+// The periodic loop under the home page, tick by tick on a clock moved by hand.
 #include "home_fixture.h"
 
 #include "common/events.h"
+#include "control/controller.h"
 #include "screens/my_home_page.h"
 
 #include <gmock/gmock.h>
@@ -85,6 +86,7 @@ TEST_F(HomeLoopTest, AutoConnectNeedsTheSwitchAndAName) {
     advance(7500ms);
     EXPECT_EQ(!calls("connect").empty(), c.connects);
     delete p;
+    Controller::instance().stop();
   }
 }
 
@@ -205,13 +207,18 @@ TEST_F(HomeLoopTest, EveryTickRedrawsTheStatusBarAndCharts) {
   EXPECT_EQ(global.tempers.size(), 2u);
 }
 
-TEST_F(HomeLoopTest, LoopStopsWithThePage) {
+// The control belongs to the process: the page going away (the window hidden or closed into
+// the background) leaves it ticking; only the controller stops it.
+TEST_F(HomeLoopTest, LoopOutlivesThePageAndStopsWithTheController) {
   auto* p = page();
   advance(3000ms);
   const auto before = calls("cpuTemper").size();
   delete p;
   advance(6000ms);
-  EXPECT_EQ(calls("cpuTemper").size(), before);
+  EXPECT_EQ(calls("cpuTemper").size(), before + 4);
+  Controller::instance().stop();
+  advance(6000ms);
+  EXPECT_EQ(calls("cpuTemper").size(), before + 4);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@ namespace polarune::app {
 
 namespace {
 
-class ManualRepeating : public HomeClock::Repeating {
+class ManualRepeating : public ControlClock::Repeating {
  public:
   explicit ManualRepeating(std::shared_ptr<bool> alive) : alive_(std::move(alive)) {}
   ~ManualRepeating() override { *alive_ = false; }
@@ -17,8 +17,8 @@ class ManualRepeating : public HomeClock::Repeating {
 
 }  // namespace
 
-std::unique_ptr<HomeClock::Repeating> ManualClock::every(std::chrono::milliseconds period,
-                                                         std::function<void()> tick) {
+std::unique_ptr<ControlClock::Repeating> ManualClock::every(std::chrono::milliseconds period,
+                                                            std::function<void()> tick) {
   auto alive = std::make_shared<bool>(true);
   pending_.push_back({now_ + period, period, std::move(tick), alive, order_++});
   return std::make_unique<ManualRepeating>(alive);

@@ -1,7 +1,7 @@
 #pragma once
 // A clock the test moves by hand: advance() runs every tick and delay that falls due, in
 // time order, with "now" set to the moment each was due.
-#include "screens/my_home_page_clock.h"
+#include "control/control_clock.h"
 
 #include <functional>
 #include <memory>
@@ -9,7 +9,7 @@
 
 namespace polarune::app {
 
-class ManualClock : public HomeClock {
+class ManualClock : public ControlClock {
  public:
   TimePoint now() const override { return now_; }
   std::unique_ptr<Repeating> every(std::chrono::milliseconds period,

@@ -1,4 +1,4 @@
-#include "screens/my_home_page_loop.h"
+#include "control/control_loop.h"
 
 #include "common/events.h"
 #include "common/global.h"
@@ -13,23 +13,21 @@ namespace polarune::app {
 
 namespace {
 
-long long wholeSecondsSince(HomeClock::TimePoint then) {
-  return std::chrono::duration_cast<std::chrono::seconds>(HomeClock::current().now() - then)
+long long wholeSecondsSince(ControlClock::TimePoint then) {
+  return std::chrono::duration_cast<std::chrono::seconds>(ControlClock::current().now() - then)
       .count();
 }
 
 }  // namespace
 
-HomeLoop::HomeLoop(std::function<void()> rebuild)
-    : rebuild_(std::move(rebuild)),
-      lastDisconnectTime_(HomeClock::current().now()),
-      lastScanTime_(lastDisconnectTime_) {}
+ControlLoop::ControlLoop()
+    : lastDisconnectTime_(ControlClock::current().now()), lastScanTime_(lastDisconnectTime_) {}
 
-HomeLoop::~HomeLoop() { *alive_ = false; }
+ControlLoop::~ControlLoop() { *alive_ = false; }
 
-void HomeLoop::start() {
+void ControlLoop::start() {
   if (timer_) return;
-  timer_ = HomeClock::current().every(kTickPeriod, [this] { tick(); });
+  timer_ = ControlClock::current().every(kTickPeriod, [this] { tick(); });
   NativeMethod& native = NativeMethod::instance();
   if (Global::instance().isMacOS()) {
     subscriptions_.push_back(LocalMacMethod::instance().modeChange().listen(
@@ -45,7 +43,7 @@ void HomeLoop::start() {
       native.bleReceive().listen([this](const std::vector<int>& f) { onBleReceive(f); }));
 }
 
-void HomeLoop::tick() {
+void ControlLoop::tick() {
   Global& global = Global::instance();
   NativeMethod& native = NativeMethod::instance();
   // The tick does not wait for the reading; a failed reading runs no handler.
@@ -68,7 +66,7 @@ void HomeLoop::tick() {
   }
 }
 
-void HomeLoop::cpuHandler(double t) {
+void ControlLoop::cpuHandler(double t) {
   Global& global = Global::instance();
   NativeMethod& native = NativeMethod::instance();
   global.fan.cpuTemp = t;
@@ -93,7 +91,7 @@ void HomeLoop::cpuHandler(double t) {
           wholeSecondsSince(lastScanTime_) > kReconnectPauseSeconds) {
         LogUtil::print("蓝牙自动连接,列表为空 尝试scan");
         native.scan();
-        lastScanTime_ = HomeClock::current().now();
+        lastScanTime_ = ControlClock::current().now();
       }
       native.connect(autoName);
     }
@@ -101,11 +99,11 @@ void HomeLoop::cpuHandler(double t) {
   native.autoControlStep();
 }
 
-void HomeLoop::onBleReceive(const std::vector<int>& frame) {
+void ControlLoop::onBleReceive(const std::vector<int>& frame) {
   FrameHandler::handle(frame, frameCount_);
 }
 
-void HomeLoop::onScanResult(const ScanResult& devices) {
+void ControlLoop::onScanResult(const ScanResult& devices) {
   Global& global = Global::instance();
   global.scanResultList.clear();
   std::vector<std::string> names;
@@ -119,19 +117,20 @@ void HomeLoop::onScanResult(const ScanResult& devices) {
   eventBus.fire(BleScanResultEvent{});
 }
 
-void HomeLoop::onConnected(const std::string& name) {
+void ControlLoop::onConnected(const std::string& name) {
   Global& global = Global::instance();
   global.config.blueAutoConnectName = name;
   global.blueConnectName = name;
   eventBus.fire(BleConnectedEvent(name));
   global.saveConfig();
-  if (rebuild_) rebuild_();
+  ControlSignals::instance().link.publish(LinkChanged{true, name});
 }
 
-void HomeLoop::onDisConnected() {
-  lastDisconnectTime_ = HomeClock::current().now();
+void ControlLoop::onDisConnected() {
+  lastDisconnectTime_ = ControlClock::current().now();
   Global::instance().blueConnectName.clear();
   eventBus.fire(BleDisConnectedEvent{});
+  ControlSignals::instance().link.publish(LinkChanged{false, {}});
 }
 
 }  // namespace polarune::app

@@ -1,4 +1,4 @@
-#include "screens/my_home_page_clock.h"
+#include "control/control_clock.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -7,7 +7,7 @@ namespace polarune::app {
 
 namespace {
 
-class QtRepeating : public HomeClock::Repeating {
+class QtRepeating : public ControlClock::Repeating {
  public:
   QtRepeating(std::chrono::milliseconds period, std::function<void()> tick) {
     timer_.setInterval(period);
@@ -20,7 +20,7 @@ class QtRepeating : public HomeClock::Repeating {
   QTimer timer_;
 };
 
-class QtClock : public HomeClock {
+class QtClock : public ControlClock {
  public:
   TimePoint now() const override { return std::chrono::steady_clock::now(); }
   std::unique_ptr<Repeating> every(std::chrono::milliseconds period,
@@ -37,12 +37,12 @@ QtClock& qtClock() {
   return clock;
 }
 
-HomeClock* active = nullptr;
+ControlClock* active = nullptr;
 
 }  // namespace
 
-HomeClock& HomeClock::current() { return active ? *active : qtClock(); }
+ControlClock& ControlClock::current() { return active ? *active : qtClock(); }
 
-void HomeClock::setCurrent(HomeClock* clock) { active = clock; }
+void ControlClock::setCurrent(ControlClock* clock) { active = clock; }
 
 }  // namespace polarune::app

@@ -1,22 +1,21 @@
 #pragma once
 
-// The heart of the program, run by the home page: a tick every 1500 ms that reads the CPU
-// temperature, keeps the Bluetooth link alive (auto-connect and the link watchdog), feeds
-// the automatic control and tells the other screens to redraw; and the handlers of the
-// bridge's four calls into the app. Kept apart from the page's widgets so that the loop can
-// be driven tick by tick.
+// The heart of the program: a tick every 1500 ms that reads the CPU temperature, keeps the
+// Bluetooth link alive (auto-connect and the link watchdog), feeds the automatic control and
+// tells the screens to redraw; and the handlers of the bridge's four calls into the app.
+// It needs no widgets: the Controller owns it for the life of the process, so cooling goes on
+// while the window is hidden, and the screens only watch it (ControlSignals, the event bus).
 
 #include "common/native_method.h"
 #include "common/subscription.h"
-#include "screens/my_home_page_clock.h"
+#include "control/control_clock.h"
 
-#include <functional>
 #include <memory>
 #include <vector>
 
 namespace polarune::app {
 
-class HomeLoop {
+class ControlLoop {
  public:
   static constexpr std::chrono::milliseconds kTickPeriod{1500};
   // Whole seconds after a link loss (and after start) before auto-connect tries again.
@@ -24,11 +23,10 @@ class HomeLoop {
   // Ticks without a status frame after which a connected link counts as lost.
   static constexpr std::size_t kWatchdogTicks = 10;
 
-  // `rebuild` is asked to redraw the page after a "connected" call.
-  explicit HomeLoop(std::function<void()> rebuild);
-  ~HomeLoop();
-  HomeLoop(const HomeLoop&) = delete;
-  HomeLoop& operator=(const HomeLoop&) = delete;
+  ControlLoop();
+  ~ControlLoop();
+  ControlLoop(const ControlLoop&) = delete;
+  ControlLoop& operator=(const ControlLoop&) = delete;
 
   // Starts the timer and subscribes to the bridge's calls (and, on macOS, to mode changes
   // from "local/mac"). The creation time counts as the last link loss and the last scan.
@@ -49,13 +47,12 @@ class HomeLoop {
   int frameCount() const { return frameCount_; }
 
  private:
-  std::function<void()> rebuild_;
-  HomeClock::TimePoint lastDisconnectTime_;
-  HomeClock::TimePoint lastScanTime_;
+  ControlClock::TimePoint lastDisconnectTime_;
+  ControlClock::TimePoint lastScanTime_;
   int frameCount_ = 0;
-  std::unique_ptr<HomeClock::Repeating> timer_;
+  std::unique_ptr<ControlClock::Repeating> timer_;
   std::vector<Subscription> subscriptions_;
-  // Readings that arrive after the page has gone are dropped.
+  // Readings that arrive after the loop has gone are dropped.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Time as the home page and the device list see it: "now", a repeating tick and one-shot
+// Time as the control loop and the device list see it: "now", a repeating tick and one-shot
 // delays. The program runs on Qt's timers and the steady clock; tests put a clock of their
 // own in place so that a minute of ticks takes no real time.
 
@@ -10,7 +10,7 @@
 
 namespace polarune::app {
 
-class HomeClock {
+class ControlClock {
  public:
   using TimePoint = std::chrono::steady_clock::time_point;
 
@@ -20,7 +20,7 @@ class HomeClock {
     virtual ~Repeating() = default;
   };
 
-  virtual ~HomeClock() = default;
+  virtual ~ControlClock() = default;
 
   virtual TimePoint now() const = 0;
   // Calls `tick` every `period`, first after one period, until the handle is destroyed.
@@ -31,9 +31,9 @@ class HomeClock {
   virtual void after(std::chrono::milliseconds delay, std::function<void()> done) = 0;
 
   // The clock in use: Qt's timers unless a test has set one.
-  static HomeClock& current();
+  static ControlClock& current();
   // nullptr goes back to Qt's timers. The caller keeps `clock` alive while it is in use.
-  static void setCurrent(HomeClock* clock);
+  static void setCurrent(ControlClock* clock);
 };
 
 }  // namespace polarune::app

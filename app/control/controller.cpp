@@ -1,0 +1,47 @@
+#include "control/controller.h"
+
+#include "common/global.h"
+#include "common/native_method.h"
+#include "common/util.h"
+#include "control/control_loop.h"
+
+namespace polarune::app {
+
+Controller& Controller::instance() {
+  static Controller* controller = new Controller;  // never destroyed: outlives every view
+  return *controller;
+}
+
+void Controller::start() {
+  if (loop_) return;
+  loop_ = std::make_unique<ControlLoop>();
+  loop_->start();
+}
+
+void Controller::stop() { loop_.reset(); }
+
+ControlState Controller::state() const {
+  const Global& global = Global::instance();
+  ControlState s;
+  s.running = running();
+  s.connectedName = global.blueConnectName;
+  if (global.config.autoConnect()) s.autoConnectName = global.config.autoConnectName();
+  s.generation = global.fan.version;
+  s.hasStatus = global.fan.mode != -1;
+  s.modeKey = Util::getModeName(global.fan);
+  s.lastMode = global.fan.lastMode;
+  s.cpuTemperature = global.fan.cpuTemp;
+  s.waterTemperature = global.fan.hotTemp;
+  return s;
+}
+
+void Controller::switchMode(int mode) { NativeMethod::instance().switchMode(mode); }
+
+void Controller::connect(const std::string& name) {
+  const std::string target = name.empty() ? Global::instance().config.autoConnectName() : name;
+  if (!target.empty()) NativeMethod::instance().connect(target);
+}
+
+void Controller::disconnect() { NativeMethod::instance().disConnect(); }
+
+}  // namespace polarune::app

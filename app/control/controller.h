@@ -1,0 +1,56 @@
+#pragma once
+
+// The running control, one per process. It owns the periodic loop from start-up until the
+// process ends, whether a window is shown, hidden in the tray or was never opened
+// (`--background`). The views (home page, tray icon) and scripts reach the cooler through it
+// and read its state from it; nothing here needs widgets.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace polarune::app {
+
+class ControlLoop;
+
+// What the views show of the control at a glance.
+struct ControlState {
+  bool running = false;         // the loop is ticking
+  std::string connectedName;    // "" when no cooler is connected
+  std::string autoConnectName;  // the cooler auto-connect looks for ("" when off or unset)
+  int generation = 0;           // 0 = old protocol (or nothing heard yet)
+  bool hasStatus = false;       // a status frame has been read since the link came up
+  std::string modeKey;          // translation key of the mode name
+  int lastMode = 0;             // as the cooler reports it (new protocol: 1..3 = the three
+                                // own modes, 4 = automatic)
+  double cpuTemperature = 0;
+  int waterTemperature = 0;
+};
+
+class Controller {
+ public:
+  static Controller& instance();
+
+  // Creates and starts the loop; the start time counts as the last link loss. Once: a
+  // second call does nothing.
+  void start();
+  // Stops the loop (process end; tests). start() makes a fresh one.
+  void stop();
+  bool running() const { return static_cast<bool>(loop_); }
+  // The running loop, or nullptr.
+  ControlLoop* loop() { return loop_.get(); }
+
+  ControlState state() const;
+
+  // The same operations the screens use. `mode` 0..2: document, entertainment, expert.
+  void switchMode(int mode);
+  // Connects the named cooler; an empty name means the auto-connect cooler.
+  void connect(const std::string& name = {});
+  void disconnect();
+
+ private:
+  Controller() = default;
+  std::unique_ptr<ControlLoop> loop_;
+};
+
+}  // namespace polarune::app
