@@ -52,8 +52,8 @@ LoginThrottle::Policy addressPolicy(const ServerOptions& o) {
 AccountApi::AccountApi(Database& db, const ServerOptions& options)
     : db_(db),
       options_(options),
-      accountThrottle_(accountPolicy(options)),
-      addressThrottle_(addressPolicy(options)),
+      accountThrottle_(db, accountPolicy(options)),
+      addressThrottle_(db, addressPolicy(options)),
       placeholder_(placeholderPng(840, 150, "840x150")) {}
 
 void AccountApi::install(httplib::Server& server) {
@@ -68,6 +68,10 @@ void AccountApi::install(httplib::Server& server) {
         reply(res, 400, nullptr, e.message);
       } catch (const ApiError& e) {
         reply(res, e.code, nullptr, e.message);
+      } catch (const StorageUnavailable& e) {
+        std::printf("error on %s: %s\n", path, e.what());
+        std::fflush(stdout);
+        reply(res, 500, nullptr, "the account database cannot be reached; please try again later");
       } catch (const std::exception& e) {
         std::printf("error on %s: %s\n", path, e.what());
         std::fflush(stdout);

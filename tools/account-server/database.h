@@ -1,15 +1,18 @@
-// The account store: users, login sessions and each user's uploaded settings, in one SQLite
-// file. Safe to call from the server's worker threads; the admin command opens the same file.
+// The account store: users, login sessions, each user's uploaded settings and the counts of
+// failed logins, in SQLite (a file) or PostgreSQL (a postgresql:// URI). Everything a
+// request depends on lives here, so several server processes on one PostgreSQL database
+// give the same answers. Safe to call from the server's worker threads; the admin commands
+// open the same database. A database that cannot be reached throws StorageUnavailable.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "sqlite_statement.h"
+#include "sql_backend.h"
 
 namespace account {
 
@@ -33,11 +36,19 @@ struct NewUser {
   std::string passwordHash;
 };
 
+// Consecutive failed logins under one throttle key, and when the last one happened.
+struct FailureCount {
+  int failures = 0;
+  std::int64_t lastFailureMs = 0;  // milliseconds since the Unix epoch
+};
+
 class Database {
  public:
   using Clock = std::chrono::system_clock;
 
-  explicit Database(const std::string& path);
+  // Opens the database the option names (a file path or a postgresql:// URI) and brings its
+  // schema up to date.
+  explicit Database(const std::string& location);
 
   // True when the text is already some user's name, phone number or e-mail.
   bool identifierTaken(const std::string& identifier);
@@ -50,20 +61,26 @@ class Database {
   bool setControl(std::int64_t userId, std::int64_t control);
   void setDeviceId(std::int64_t userId, const std::string& deviceId);
 
-  // Sessions are kept by token digest, so the file never holds a usable token.
+  // Sessions are kept by token digest, so the database never holds a usable token.
   void addSession(const std::string& tokenDigest, std::int64_t userId, Clock::time_point expires);
   std::optional<UserRow> userForSession(const std::string& tokenDigest, Clock::time_point now);
   void removeExpiredSessions(Clock::time_point now);
 
+  // Replaces the user's settings in one statement: concurrent uploads never mix.
   void storeConfig(std::int64_t userId, const std::string& json);
   std::optional<std::string> loadConfig(std::int64_t userId);
 
- private:
-  void migrate();
-  bool identifierTakenLocked(const std::string& identifier);
+  std::optional<FailureCount> failureCount(const std::string& key);
+  // Counts one more failure at `nowMs`; a count whose last failure is older than
+  // `restartAfterMs` starts over at one.
+  void addFailure(const std::string& key, std::int64_t nowMs, std::int64_t restartAfterMs);
+  void clearFailures(const std::string& key);
+  // Forgets counts whose last failure is before `beforeMs`, then the oldest ones while more
+  // than `maxKeys` remain.
+  void pruneFailures(std::int64_t beforeMs, std::int64_t maxKeys);
 
-  std::mutex mutex_;
-  SqliteConnection db_;
+ private:
+  std::unique_ptr<SqlBackend> backend_;
 };
 
 }  // namespace account

@@ -1,11 +1,21 @@
 #include "login_throttle.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace account {
 
-std::chrono::seconds LoginThrottle::waitAfter(int failures) const {
+namespace {
+
+// Old counts are cleared out every this many failures recorded by one process.
+constexpr unsigned kPruneEvery = 64;
+
+std::int64_t millis(LoginThrottle::Clock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+
+}  // namespace
+
+std::chrono::milliseconds LoginThrottle::waitAfter(int failures) const {
   const int counted = failures - policy_.freeFailures;
   if (counted <= 0) return std::chrono::seconds{0};
   auto wait = policy_.firstWait;
@@ -14,42 +24,24 @@ std::chrono::seconds LoginThrottle::waitAfter(int failures) const {
 }
 
 std::chrono::seconds LoginThrottle::waitFor(const std::string& key, Clock::time_point now) {
-  std::lock_guard lock(mutex_);
-  auto it = entries_.find(key);
-  if (it == entries_.end()) return std::chrono::seconds{0};
-  const auto until = it->second.lastFailure + waitAfter(it->second.failures);
-  if (now >= until) return std::chrono::seconds{0};
+  const auto count = db_.failureCount(key);
+  if (!count) return std::chrono::seconds{0};
+  const std::int64_t left = count->lastFailureMs + waitAfter(count->failures).count() - millis(now);
+  if (left <= 0) return std::chrono::seconds{0};
   // Round up so a caller told "0 seconds" is never refused.
-  return std::chrono::ceil<std::chrono::seconds>(until - now);
+  return std::chrono::ceil<std::chrono::seconds>(std::chrono::milliseconds(left));
 }
 
 void LoginThrottle::recordFailure(const std::string& key, Clock::time_point now) {
-  std::lock_guard lock(mutex_);
-  if (entries_.size() >= policy_.maxKeys && !entries_.contains(key)) prune(now);
-  Entry& e = entries_[key];
+  const std::int64_t maxWaitMs = std::chrono::milliseconds(policy_.maxWait).count();
+  if (++failuresSincePrune_ % kPruneEvery == 0) {
+    // A count quiet for longer than the longest wait would start over anyway.
+    db_.pruneFailures(millis(now) - maxWaitMs, static_cast<std::int64_t>(policy_.maxKeys));
+  }
   // A key quiet for longer than the longest wait starts over.
-  if (e.failures > 0 && now - e.lastFailure > policy_.maxWait) e.failures = 0;
-  ++e.failures;
-  e.lastFailure = now;
+  db_.addFailure(key, millis(now), maxWaitMs);
 }
 
-void LoginThrottle::recordSuccess(const std::string& key) {
-  std::lock_guard lock(mutex_);
-  entries_.erase(key);
-}
-
-void LoginThrottle::prune(Clock::time_point now) {
-  std::erase_if(entries_,
-                [&](const auto& kv) { return now - kv.second.lastFailure > policy_.maxWait; });
-  if (entries_.size() < policy_.maxKeys) return;
-  // Still full: drop the oldest half rather than grow without bound.
-  std::vector<Clock::time_point> times;
-  times.reserve(entries_.size());
-  for (const auto& kv : entries_) times.push_back(kv.second.lastFailure);
-  auto mid = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2);
-  std::nth_element(times.begin(), mid, times.end());
-  const auto cutoff = *mid;
-  std::erase_if(entries_, [&](const auto& kv) { return kv.second.lastFailure <= cutoff; });
-}
+void LoginThrottle::recordSuccess(const std::string& key) { db_.clearFailures(key); }
 
 }  // namespace account

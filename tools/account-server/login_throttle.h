@@ -1,28 +1,30 @@
 // Slows down password guessing: after a number of consecutive failed logins for one key
 // (an account name or a client address), further attempts are refused for a wait that
-// doubles with each failure, up to a ceiling. Time is passed in, so the rules are testable.
+// doubles with each failure, up to a ceiling. The counts live in the database, so every
+// server process on it throttles alike. Time is passed in, so the rules are testable.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
-#include <mutex>
 #include <string>
-#include <unordered_map>
+
+#include "database.h"
 
 namespace account {
 
 class LoginThrottle {
  public:
-  using Clock = std::chrono::steady_clock;
+  using Clock = std::chrono::system_clock;
 
   struct Policy {
     int freeFailures = 5;               // failures allowed before any wait
     std::chrono::seconds firstWait{1};  // wait after the first counted failure
     std::chrono::seconds maxWait{300};  // the wait never grows past this
-    std::size_t maxKeys = 100000;       // memory bound; old entries are dropped first
+    std::size_t maxKeys = 100000;       // storage bound; old entries are dropped first
   };
 
-  explicit LoginThrottle(Policy policy) : policy_(policy) {}
+  LoginThrottle(Database& db, Policy policy) : db_(db), policy_(policy) {}
 
   // How long the key must still wait; zero when an attempt is allowed now.
   std::chrono::seconds waitFor(const std::string& key, Clock::time_point now);
@@ -30,16 +32,11 @@ class LoginThrottle {
   void recordSuccess(const std::string& key);
 
  private:
-  struct Entry {
-    int failures = 0;
-    Clock::time_point lastFailure;
-  };
-  std::chrono::seconds waitAfter(int failures) const;
-  void prune(Clock::time_point now);
+  std::chrono::milliseconds waitAfter(int failures) const;
 
+  Database& db_;
   Policy policy_;
-  std::mutex mutex_;
-  std::unordered_map<std::string, Entry> entries_;
+  std::atomic<unsigned> failuresSincePrune_{0};
 };
 
 }  // namespace account

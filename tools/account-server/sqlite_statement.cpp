@@ -61,6 +61,12 @@ SqliteStatement& SqliteStatement::bindNull(int index) {
   return *this;
 }
 
+int SqliteStatement::parameterIndex(const char* name) const {
+  return sqlite3_bind_parameter_index(stmt_, name);
+}
+
+int SqliteStatement::columnCount() const { return sqlite3_column_count(stmt_); }
+
 bool SqliteStatement::step() {
   const int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;

@@ -10,10 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "sql_backend.h"
+
 namespace account {
 
-struct SqliteError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+struct SqliteError : StorageError {
+  using StorageError::StorageError;
 };
 
 class SqliteConnection {
@@ -44,6 +46,8 @@ class SqliteStatement {
   SqliteStatement& bind(int index, std::string_view text);
   SqliteStatement& bind(int index, std::int64_t value);
   SqliteStatement& bindNull(int index);
+  // The number of a named parameter such as "$1"; 0 when the statement has none by that name.
+  int parameterIndex(const char* name) const;
 
   // Advances to the next row; false when the statement is done.
   bool step();
@@ -53,6 +57,7 @@ class SqliteStatement {
   std::int64_t integer(int column) const;
   std::string text(int column) const;
   std::optional<std::string> optionalText(int column) const;
+  int columnCount() const;
 
  private:
   sqlite3* db_;
