@@ -1,6 +1,9 @@
-// The account endpoints as the app sees them, against the real server on loopback.
+// The account endpoints as the app sees them, against the real server on loopback, once on
+// each storage backend.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <regex>
 
 #include "server_process.h"
@@ -11,18 +14,29 @@ namespace {
 
 int codeOf(const ApiReply& r) { return r.body.value("code", -1); }
 
-class AccountServerTest : public ::testing::Test {
+// One server per backend, shared by the cases (each uses users of its own).
+class AccountServerTest : public ::testing::TestWithParam<Backend> {
  protected:
-  static void SetUpTestSuite() { server_ = new ServerProcess(); }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
+  void SetUp() override {
+    SKIP_UNLESS_BACKEND(GetParam());
+    auto& server = servers_[GetParam()];
+    if (!server) server = std::make_unique<ServerProcess>(GetParam());
+    server_ = server.get();
   }
-  static ServerProcess* server_;
-};
-ServerProcess* AccountServerTest::server_ = nullptr;
+  static void TearDownTestSuite() { servers_.clear(); }
 
-TEST_F(AccountServerTest, LogsInByNamePhoneOrEmailAfterRegistering) {
+  ServerProcess* server_ = nullptr;
+  static std::map<Backend, std::unique_ptr<ServerProcess>> servers_;
+};
+std::map<Backend, std::unique_ptr<ServerProcess>> AccountServerTest::servers_;
+
+// Cases that start a server of their own with particular options.
+class AccountServerOptions : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override { SKIP_UNLESS_BACKEND(GetParam()); }
+};
+
+TEST_P(AccountServerTest, LogsInByNamePhoneOrEmailAfterRegistering) {
   auto reg = server_->post("/m/api/register", withCommonFields({{"userName", "alice"},
                                                                 {"email", "alice@example.com"},
                                                                 {"phoneNumber", "13800000001"},
@@ -52,7 +66,7 @@ TEST_F(AccountServerTest, LogsInByNamePhoneOrEmailAfterRegistering) {
   }
 }
 
-TEST_F(AccountServerTest, EachLoginGetsItsOwnToken) {
+TEST_P(AccountServerTest, EachLoginGetsItsOwnToken) {
   const std::string first = server_->registerAndLogin("tokens", "t@example.com", "", "pw");
   auto again =
       server_->post("/m/api/login", withCommonFields({{"username", "tokens"}, {"password", "pw"}}));
@@ -60,7 +74,7 @@ TEST_F(AccountServerTest, EachLoginGetsItsOwnToken) {
   EXPECT_NE(again.body["data"]["token"], first);
 }
 
-TEST_F(AccountServerTest, RefusesWrongCredentials) {
+TEST_P(AccountServerTest, RefusesWrongCredentials) {
   server_->registerAndLogin("bob", "bob@example.com", "13800000002", "right");
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"bob", "wrong"},
@@ -79,7 +93,7 @@ TEST_F(AccountServerTest, RefusesWrongCredentials) {
   }
 }
 
-TEST_F(AccountServerTest, RefusesARegistrationThatReusesAnIdentifier) {
+TEST_P(AccountServerTest, RefusesARegistrationThatReusesAnIdentifier) {
   server_->registerAndLogin("carol", "carol@example.com", "13800000003", "pw");
   // A new user may not take an existing user's name, phone number or e-mail in any field,
   // since any of them logs in.
@@ -98,7 +112,7 @@ TEST_F(AccountServerTest, RefusesARegistrationThatReusesAnIdentifier) {
   }
 }
 
-TEST_F(AccountServerTest, UserInfoNeedsAValidTokenHeader) {
+TEST_P(AccountServerTest, UserInfoNeedsAValidTokenHeader) {
   const std::string token = server_->registerAndLogin("dave", "dave@example.com", "", "pw");
 
   auto ok = server_->post("/m/api/user_info", withCommonFields({}), token);
@@ -118,7 +132,7 @@ TEST_F(AccountServerTest, UserInfoNeedsAValidTokenHeader) {
   }
 }
 
-TEST_F(AccountServerTest, DownloadReturnsTheUploadedSettingsAsText) {
+TEST_P(AccountServerTest, DownloadReturnsTheUploadedSettingsAsText) {
   const std::string token = server_->registerAndLogin("erin", "erin@example.com", "", "pw");
   auto none = server_->post("/m/api/download_config", withCommonFields({}), token);
   EXPECT_NE(codeOf(none), 0);
@@ -142,7 +156,7 @@ TEST_F(AccountServerTest, DownloadReturnsTheUploadedSettingsAsText) {
   EXPECT_NE(codeOf(server_->post("/m/api/download_config", withCommonFields({}), other)), 0);
 }
 
-TEST_F(AccountServerTest, RefusesBadBodiesWithAMessage) {
+TEST_P(AccountServerTest, RefusesBadBodiesWithAMessage) {
   const std::string token = server_->registerAndLogin("gina", "gina@example.com", "", "pw");
   struct Case {
     const char* path;
@@ -180,13 +194,13 @@ TEST_F(AccountServerTest, RefusesBadBodiesWithAMessage) {
   EXPECT_EQ(codeOf(server_->post("/m/api/user_info", startUp, token)), 0);
 }
 
-TEST_F(AccountServerTest, RefusesAnOversizedBody) {
+TEST_P(AccountServerTest, RefusesAnOversizedBody) {
   auto r = server_->post("/m/api/login", std::string(1024 * 1024, 'a'));
   EXPECT_EQ(r.httpStatus, 413);
   EXPECT_NE(codeOf(r), 0);
 }
 
-TEST_F(AccountServerTest, DefaultBannerIsThePlaceholderPicture) {
+TEST_P(AccountServerTest, DefaultBannerIsThePlaceholderPicture) {
   auto r = server_->post("/m/api/swiper_images", withCommonFields({}));
   ASSERT_EQ(codeOf(r), 0) << r.body;
   ASSERT_EQ(r.body["data"].size(), 1u);
@@ -202,7 +216,7 @@ TEST_F(AccountServerTest, DefaultBannerIsThePlaceholderPicture) {
   EXPECT_EQ(png->body.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 }
 
-TEST_F(AccountServerTest, LogHoldsNoPasswordOrToken) {
+TEST_P(AccountServerTest, LogHoldsNoPasswordOrToken) {
   const std::string token =
       server_->registerAndLogin("hank", "hank@example.com", "", "hunter2-password");
   server_->post("/m/api/user_info", withCommonFields({}), token);
@@ -216,25 +230,25 @@ TEST_F(AccountServerTest, LogHoldsNoPasswordOrToken) {
   }
 }
 
-TEST(AccountServerOptions, ConfiguredBannersReplaceThePlaceholder) {
-  ServerProcess server(
-      {"--banner", "https://example.com/a.png", "--banner", "https://example.com/b.png"});
+TEST_P(AccountServerOptions, ConfiguredBannersReplaceThePlaceholder) {
+  ServerProcess server(GetParam(), {"--banner", "https://example.com/a.png", "--banner",
+                                    "https://example.com/b.png"});
   auto r = server.post("/m/api/swiper_images", withCommonFields({}));
   ASSERT_EQ(codeOf(r), 0);
   EXPECT_EQ(r.body["data"], json({"https://example.com/a.png", "https://example.com/b.png"}));
 }
 
-TEST(AccountServerOptions, ExpiredTokenIsRefused) {
+TEST_P(AccountServerOptions, ExpiredTokenIsRefused) {
   // A lifetime of zero makes every token expire the moment it is issued.
-  ServerProcess server({"--token-lifetime", "0"});
+  ServerProcess server(GetParam(), {"--token-lifetime", "0"});
   const std::string token = server.registerAndLogin("ivy", "ivy@example.com", "", "pw");
   auto r = server.post("/m/api/user_info", withCommonFields({}), token);
   EXPECT_EQ(codeOf(r), 401);
   EXPECT_FALSE(r.body["msg"].get<std::string>().empty());
 }
 
-TEST(AccountServerOptions, RepeatedFailedLoginsLockTheAccountForAWhile) {
-  ServerProcess server({"--login-free-failures", "2", "--login-first-wait", "600"});
+TEST_P(AccountServerOptions, RepeatedFailedLoginsLockTheAccountForAWhile) {
+  ServerProcess server(GetParam(), {"--login-free-failures", "2", "--login-first-wait", "600"});
   server.registerAndLogin("jack", "jack@example.com", "13800000009", "right");
   server.registerAndLogin("kate", "kate@example.com", "", "right");
   // Failures by name, phone and e-mail all count against the one account.
@@ -251,5 +265,10 @@ TEST(AccountServerOptions, RepeatedFailedLoginsLockTheAccountForAWhile) {
       server.post("/m/api/login", withCommonFields({{"username", "kate"}, {"password", "right"}}));
   EXPECT_EQ(codeOf(other), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, AccountServerTest, ::testing::ValuesIn(allBackends()),
+                         backendName);
+INSTANTIATE_TEST_SUITE_P(Backends, AccountServerOptions, ::testing::ValuesIn(allBackends()),
+                         backendName);
 
 }  // namespace

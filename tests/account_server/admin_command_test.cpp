@@ -1,4 +1,5 @@
-// The administrative commands, run as the real executable on the running server's database.
+// The administrative commands, run as the real executable on the running server's database,
+// a SQLite file or a PostgreSQL database.
 #include <gtest/gtest.h>
 
 #include "server_process.h"
@@ -10,11 +11,16 @@ int control(ServerProcess& server, const std::string& token) {
   return r.body["data"]["control"].get<int>();
 }
 
-TEST(AdminCommand, GrantAndRevokeChangeControlInUserInfo) {
-  ServerProcess server;
+class AdminCommand : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override { SKIP_UNLESS_BACKEND(GetParam()); }
+};
+
+TEST_P(AdminCommand, GrantAndRevokeChangeControlInUserInfo) {
+  ServerProcess server(GetParam());
   const std::string token =
       server.registerAndLogin("lena", "lena@example.com", "13800000010", "pw");
-  const std::string db = server.database().string();
+  const std::string db = server.database();
   ASSERT_EQ(control(server, token), 0);
 
   // Any of the three identifiers names the user.
@@ -32,9 +38,9 @@ TEST(AdminCommand, GrantAndRevokeChangeControlInUserInfo) {
       << list.out;
 }
 
-TEST(AdminCommand, AddUserReadsThePasswordFromStandardInput) {
-  ServerProcess server;
-  const std::string db = server.database().string();
+TEST_P(AdminCommand, AddUserReadsThePasswordFromStandardInput) {
+  ServerProcess server(GetParam());
+  const std::string db = server.database();
   auto added = runServerCommand({"--db", db, "add-user", "demo", "--email", "demo@example.com"},
                                 "demo1234\n");
   ASSERT_EQ(added.exitCode, 0);
@@ -48,5 +54,7 @@ TEST(AdminCommand, AddUserReadsThePasswordFromStandardInput) {
   EXPECT_NE(runServerCommand({"--db", db, "add-user", "demo"}, "other\n").exitCode, 0);
   EXPECT_NE(runServerCommand({"--db", db, "add-user", "empty"}, "\n").exitCode, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Backends, AdminCommand, ::testing::ValuesIn(allBackends()), backendName);
 
 }  // namespace

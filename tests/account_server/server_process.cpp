@@ -30,9 +30,18 @@ fs::path freshDir() {
 
 }  // namespace
 
-ServerProcess::ServerProcess(std::vector<std::string> extraArgs)
-    : dir_(freshDir()), db_(dir_ / "accounts.db") {
-  std::vector<std::string> args = {ACCOUNT_SERVER_BINARY, "--port", "0", "--db", db_.string()};
+ServerProcess::ServerProcess(Backend backend, std::vector<std::string> extraArgs)
+    : dir_(freshDir()), db_(freshDatabase(backend, dir_)) {
+  launch(extraArgs);
+}
+
+ServerProcess::ServerProcess(const std::string& database, std::vector<std::string> extraArgs)
+    : dir_(freshDir()), db_(database) {
+  launch(extraArgs);
+}
+
+void ServerProcess::launch(const std::vector<std::string>& extraArgs) {
+  std::vector<std::string> args = {ACCOUNT_SERVER_BINARY, "--port", "0", "--db", db_};
   args.insert(args.end(), extraArgs.begin(), extraArgs.end());
   const fs::path logPath = dir_ / "server.log";
   pid_ = fork();

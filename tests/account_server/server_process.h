@@ -1,5 +1,5 @@
-// Starts polarune-account-server as a child process on a free loopback port with a database
-// in a fresh temporary folder, and talks to it over HTTP.
+// Starts polarune-account-server as a child process on a free loopback port with a fresh
+// database of the chosen backend (or another server's database), and talks to it over HTTP.
 #pragma once
 
 #include <httplib.h>
@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "test_backends.h"
+
 struct ApiReply {
   int httpStatus = 0;
   nlohmann::ordered_json body;  // the envelope
@@ -17,13 +19,16 @@ struct ApiReply {
 
 class ServerProcess {
  public:
-  explicit ServerProcess(std::vector<std::string> extraArgs = {});
+  explicit ServerProcess(Backend backend = Backend::Sqlite,
+                         std::vector<std::string> extraArgs = {});
+  // A further server on an existing database (a file path or a postgresql:// URI).
+  ServerProcess(const std::string& database, std::vector<std::string> extraArgs = {});
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
 
   int port() const { return port_; }
-  const std::filesystem::path& database() const { return db_; }
+  const std::string& database() const { return db_; }
   std::string log() const;
 
   ApiReply post(const std::string& path, const std::string& body, const std::string& token = "");
@@ -37,7 +42,9 @@ class ServerProcess {
 
  private:
   std::filesystem::path dir_;
-  std::filesystem::path db_;
+  void launch(const std::vector<std::string>& extraArgs);
+
+  std::string db_;
   pid_t pid_ = -1;
   int port_ = 0;
 };

@@ -70,7 +70,7 @@ TEST_F(ReferenceServerTest, RegisterLoginPermissionAndSettingsSync) {
   EXPECT_FALSE(user.hasAdvancedPermission());
 
   // The administrator grants the advanced permission; a refresh brings it in.
-  ASSERT_EQ(runServerCommand({"--db", server.database().string(), "grant", "zoe"}).exitCode, 0);
+  ASSERT_EQ(runServerCommand({"--db", server.database(), "grant", "zoe"}).exitCode, 0);
   bool refreshed = false;
   Util::loadUserInfo([&] { refreshed = true; });
   waitForExchanges();
@@ -103,8 +103,7 @@ TEST_F(ReferenceServerTest, StartUpRefreshOfAStoredLogin) {
   ASSERT_TRUE(reg.succeeded) << reg.message;
   auto login = post("/m/api/login", {{"username", "13900000000"}, {"password", "pw"}});
   ASSERT_TRUE(login.succeeded) << login.message;
-  ASSERT_TRUE(runServerCommand({"--db", server.database().string(), "grant", "yuri"}).exitCode ==
-              0);
+  ASSERT_TRUE(runServerCommand({"--db", server.database(), "grant", "yuri"}).exitCode == 0);
 
   // Next run: the stored record (control 0) is restored and refreshed with the server's.
   Global::instance().reset();

@@ -67,7 +67,7 @@ TEST_F(LoginPageTest, LoginByNameStoresTheUserAndGrantedPermissionArrivesOnRefre
   EXPECT_FALSE(Global::instance().user->hasAdvancedPermission());
 
   // The administrator grants the advanced permission; the next refresh unlocks it.
-  ASSERT_EQ(runServerCommand({"--db", srv.database().string(), "grant", "zoe"}).exitCode, 0);
+  ASSERT_EQ(runServerCommand({"--db", srv.database(), "grant", "zoe"}).exitCode, 0);
   bool refreshed = false;
   Util::loadUserInfo([&] { refreshed = true; });
   waitForExchanges();

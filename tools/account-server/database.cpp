@@ -114,11 +114,11 @@ void Database::addSession(const std::string& tokenDigest, std::int64_t userId,
 
 std::optional<UserRow> Database::userForSession(const std::string& tokenDigest,
                                                 Clock::time_point now) {
-  const auto rows = backend_->acquire()->query(
-      std::string("SELECT ") + kSessionUserColumns +
-          " FROM sessions s JOIN users u ON u.id = s.user_id"
-          " WHERE s.token_digest = $1 AND s.expires_at > $2",
-      {tokenDigest, seconds(now)});
+  const auto rows =
+      backend_->acquire()->query(std::string("SELECT ") + kSessionUserColumns +
+                                     " FROM sessions s JOIN users u ON u.id = s.user_id"
+                                     " WHERE s.token_digest = $1 AND s.expires_at > $2",
+                                 {tokenDigest, seconds(now)});
   if (rows.empty()) return std::nullopt;
   return readUser(rows[0]);
 }
@@ -136,8 +136,8 @@ void Database::storeConfig(std::int64_t userId, const std::string& json) {
 }
 
 std::optional<std::string> Database::loadConfig(std::int64_t userId) {
-  const auto rows = backend_->acquire()->query(
-      "SELECT config_json FROM configs WHERE user_id = $1", {userId});
+  const auto rows =
+      backend_->acquire()->query("SELECT config_json FROM configs WHERE user_id = $1", {userId});
   if (rows.empty()) return std::nullopt;
   return rows[0][0].value_or("");
 }
@@ -149,8 +149,7 @@ std::optional<FailureCount> Database::failureCount(const std::string& key) {
   return FailureCount{static_cast<int>(number(rows[0][0])), number(rows[0][1])};
 }
 
-void Database::addFailure(const std::string& key, std::int64_t nowMs,
-                          std::int64_t restartAfterMs) {
+void Database::addFailure(const std::string& key, std::int64_t nowMs, std::int64_t restartAfterMs) {
   // One statement, so failures counted at once by several servers all add up.
   backend_->acquire()->query(
       "INSERT INTO login_failures (throttle_key, failures, last_failure_ms) VALUES ($1, 1, $2) "

@@ -47,7 +47,8 @@ class PostgresConnection final : public SqlConnection {
       PQfinish(conn_);
       throw StorageUnavailable("cannot connect to the database: " + message);
     }
-    PQsetNoticeProcessor(conn_, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        conn_, [](void*, const char*) {}, nullptr);
   }
   ~PostgresConnection() override { PQfinish(conn_); }
 
@@ -86,9 +87,8 @@ class PostgresConnection final : public SqlConnection {
         formats[i] = 1;
       }
     }
-    PGresult* result =
-        PQexecParams(conn_, std::string(sql).c_str(), static_cast<int>(n), types.data(),
-                     values.data(), lengths.data(), formats.data(), 0);
+    PGresult* result = PQexecParams(conn_, std::string(sql).c_str(), static_cast<int>(n),
+                                    types.data(), values.data(), lengths.data(), formats.data(), 0);
     check(result);
     std::vector<SqlRow> rows;
     const int columns = PQnfields(result);

@@ -96,7 +96,8 @@ void applyMigrations(SqlBackend& backend, const std::vector<Migration>& migratio
       db->script(
           "CREATE TABLE IF NOT EXISTS schema_version ("
           "version INTEGER PRIMARY KEY, applied_at TEXT NOT NULL)");
-      if (db->query("SELECT 1 FROM schema_version WHERE version = $1", {std::int64_t{m.version}}).empty()) {
+      if (db->query("SELECT 1 FROM schema_version WHERE version = $1", {std::int64_t{m.version}})
+              .empty()) {
         db->script(backend.dialect() == SqlDialect::Sqlite ? m.sqlite : m.postgres);
         db->query("INSERT INTO schema_version (version, applied_at) VALUES ($1, $2)",
                   {std::int64_t{m.version}, utcNowText()});
