@@ -120,14 +120,15 @@ std::optional<ServerOptions> parseOptions(const std::vector<std::string>& args,
 
 const char* usageText() {
   return R"(usage: polarune-account-server [serve] [options]
-       polarune-account-server --db FILE list-users
-       polarune-account-server --db FILE grant|revoke USER
-       polarune-account-server --db FILE add-user NAME [--email E] [--phone P] < password
+       polarune-account-server --db DB list-users
+       polarune-account-server --db DB grant|revoke USER
+       polarune-account-server --db DB add-user NAME [--email E] [--phone P] < password
 
 serve (the default) answers the account endpoints under /m/api/.
   --host H                 address to bind (default 127.0.0.1, loopback only)
   --port N                 port (default 8787; 0 picks a free one)
-  --db FILE                SQLite database (default polarune-accounts.db)
+  --db DB                  a SQLite file (default polarune-accounts.db) or a
+                           postgresql:// URI for several servers on one database
   --config FILE            JSON file with host, port, db, token_lifetime, banners, max_body
   --token-lifetime S       seconds a login token stays valid (default 2592000, 30 days)
   --banner URL             a banner image address; repeat for several (default: the

@@ -16,7 +16,7 @@ struct ServerOptions {
 
   std::string host = "127.0.0.1";
   int port = 8787;  // 0 picks a free port
-  std::string db = "polarune-accounts.db";
+  std::string db = "polarune-accounts.db";  // a SQLite file or a postgresql:// URI
   std::chrono::seconds tokenLifetime{30 * 24 * 3600};
   // Banner image addresses; empty means the server's own placeholder picture.
   std::vector<std::string> banners;
