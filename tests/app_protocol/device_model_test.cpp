@@ -181,7 +181,8 @@ TEST_F(DeviceModelTest, NewProtocolCommandsTakeEffect) {
 
   native.sendFactoryReset();
   ASSERT_TRUE(writeSentCommands());
-  EXPECT_EQ(hexOf(cooler->block(ModeBlock::Entertainment)), Algorithm{}.toHex());
+  EXPECT_EQ(hexOf(cooler->block(ModeBlock::Entertainment)),
+            hexOf(coolersim::factoryBlock(ModeBlock::Entertainment)));
 
   native.sendStandby();
   ASSERT_TRUE(writeSentCommands());

@@ -55,123 +55,125 @@ const Block kExpertExample = blockOf("021e015014012c02003c00000000000000");
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, CommandTest,
-    testing::Values(CommandCase{"automatic mode with target and powers",
-                                3,
-                                1,
-                                {"840002010502002a000002002d000004001e0000"},
-                                [](const Cooler& c) {
-                                  EXPECT_EQ(c.mode(), 4);
-                                  ASSERT_TRUE(c.autoTarget());
-                                  EXPECT_EQ(c.autoTarget()->kind, 1);
-                                  EXPECT_EQ(c.autoTarget()->value, 5);
-                                  EXPECT_EQ(c.pumpPower(), 42);
-                                  EXPECT_EQ(c.fanPower(), 45);
-                                }},
-                    CommandCase{"block write switches to entertainment",
-                                3,
-                                1,
-                                {"8200030100020000000002000000000000000000"},
-                                [](const Cooler& c) {
-                                  EXPECT_EQ(c.mode(), 2);
-                                  EXPECT_EQ(c.block(ModeBlock::Entertainment), kDefaultBlock);
-                                }},
-                    CommandCase{"block write stores the expert block",
-                                3,
-                                1,
-                                {"830003021e015014012c02003c00000000000000"},
-                                [](const Cooler& c) {
-                                  EXPECT_EQ(c.mode(), 3);
-                                  EXPECT_EQ(c.block(ModeBlock::Expert), kExpertExample);
-                                  EXPECT_EQ(c.block(ModeBlock::Document), kDefaultBlock);
-                                  EXPECT_EQ(c.fanPower(), 60);  // fan algorithm 2, parameter 60
-                                }},
-                    CommandCase{"difference switch to document",
-                                3,
-                                4,
-                                {"810002010302002a000002640000040030"},
-                                [](const Cooler& c) {
-                                  EXPECT_EQ(c.mode(), 1);
-                                  EXPECT_EQ(c.block(ModeBlock::Document)[0],
-                                            1);  // temperature difference
-                                  EXPECT_EQ(c.block(ModeBlock::Document)[1], 3);
-                                }},
-                    CommandCase{"difference switch to expert",
-                                3,
-                                1,
-                                {"830002010902002a000002640000040030"},
-                                [](const Cooler& c) {
-                                  EXPECT_EQ(c.mode(), 3);
-                                  EXPECT_EQ(c.block(ModeBlock::Expert)[1], 9);
-                                }},
-                    CommandCase{"old protocol document",
-                                0,
-                                2,
-                                {"400010500a00"
-                                 "03"
-                                 "64323701025a04500600"},
-                                [](const Cooler& c) {
-                                  EXPECT_EQ(c.mode(), 0);
-                                  EXPECT_EQ(c.modeDifferences()[0], 3);
-                                }},
-                    CommandCase{"old protocol entertainment",
-                                0,
-                                0,
-                                {"41001050060003"
-                                 "64323701026404500600"},
-                                [](const Cooler& c) {
-                                  EXPECT_EQ(c.mode(), 1);
-                                  EXPECT_EQ(c.modeDifferences()[1], 3);
-                                }},
-                    CommandCase{"old protocol expert",
-                                0,
-                                0,
-                                {"420010320600"
-                                 "07"
-                                 "64323701026404500600"},
-                                [](const Cooler& c) {
-                                  EXPECT_EQ(c.mode(), 2);
-                                  EXPECT_EQ(c.modeDifferences()[2], 7);
-                                  EXPECT_EQ(c.modeDifferences()[0], 0);
-                                }},
-                    CommandCase{"standby",
-                                3,
-                                4,
-                                {"60000188"},
-                                [](const Cooler& c) {
-                                  EXPECT_TRUE(c.standby());
-                                  EXPECT_EQ(c.mode(), 8);
-                                  EXPECT_EQ(c.pumpPower(), 0);
-                                  EXPECT_EQ(c.fanPower(), 0);
-                                }},
-                    CommandCase{"a mode switch ends standby",
-                                0,
-                                1,
-                                {"60000188",
-                                 "41001050060003"
-                                 "64323701026404500600"},
-                                [](const Cooler& c) {
-                                  EXPECT_FALSE(c.standby());
-                                  EXPECT_EQ(c.mode(), 1);
-                                  EXPECT_GT(c.pumpPower(), 0);
-                                }},
-                    CommandCase{"factory reset restores the default blocks",
-                                3,
-                                1,
-                                {"830003021e015014012c02003c00000000000000",
-                                 "840002010502002a000002002d000004001e0000", "a20001"},
-                                [](const Cooler& c) {
-                                  EXPECT_EQ(c.block(ModeBlock::Expert), kDefaultBlock);
-                                  EXPECT_FALSE(c.autoTarget());
-                                  EXPECT_EQ(c.mode(), 1);
-                                }},
-                    CommandCase{"unknown and short commands change nothing",
-                                3,
-                                4,
-                                {"ff00", "", "8100", "99000102"},
-                                [](const Cooler& c) {
-                                  EXPECT_EQ(c.mode(), 4);
-                                  EXPECT_EQ(c.block(ModeBlock::Document), kDefaultBlock);
-                                }}),
+    testing::Values(
+        CommandCase{"automatic mode with target and powers",
+                    3,
+                    1,
+                    {"840002010502002a000002002d000004001e0000"},
+                    [](const Cooler& c) {
+                      EXPECT_EQ(c.mode(), 4);
+                      ASSERT_TRUE(c.autoTarget());
+                      EXPECT_EQ(c.autoTarget()->kind, 1);
+                      EXPECT_EQ(c.autoTarget()->value, 5);
+                      EXPECT_EQ(c.pumpPower(), 42);
+                      EXPECT_EQ(c.fanPower(), 45);
+                    }},
+        CommandCase{"block write switches to entertainment",
+                    3,
+                    1,
+                    {"8200030100020000000002000000000000000000"},
+                    [](const Cooler& c) {
+                      EXPECT_EQ(c.mode(), 2);
+                      EXPECT_EQ(c.block(ModeBlock::Entertainment),
+                                blockOf("0100020000000002000000000000000000"));
+                    }},
+        CommandCase{"block write stores the expert block",
+                    3,
+                    1,
+                    {"830003021e015014012c02003c00000000000000"},
+                    [](const Cooler& c) {
+                      EXPECT_EQ(c.mode(), 3);
+                      EXPECT_EQ(c.block(ModeBlock::Expert), kExpertExample);
+                      EXPECT_EQ(c.block(ModeBlock::Document), factoryBlock(ModeBlock::Document));
+                      EXPECT_EQ(c.fanPower(), 60);  // fan algorithm 2, parameter 60
+                    }},
+        CommandCase{"difference switch to document",
+                    3,
+                    4,
+                    {"810002010302002a000002640000040030"},
+                    [](const Cooler& c) {
+                      EXPECT_EQ(c.mode(), 1);
+                      EXPECT_EQ(c.block(ModeBlock::Document)[0],
+                                1);  // temperature difference
+                      EXPECT_EQ(c.block(ModeBlock::Document)[1], 3);
+                    }},
+        CommandCase{"difference switch to expert",
+                    3,
+                    1,
+                    {"830002010902002a000002640000040030"},
+                    [](const Cooler& c) {
+                      EXPECT_EQ(c.mode(), 3);
+                      EXPECT_EQ(c.block(ModeBlock::Expert)[1], 9);
+                    }},
+        CommandCase{"old protocol document",
+                    0,
+                    2,
+                    {"400010500a00"
+                     "03"
+                     "64323701025a04500600"},
+                    [](const Cooler& c) {
+                      EXPECT_EQ(c.mode(), 0);
+                      EXPECT_EQ(c.modeDifferences()[0], 3);
+                    }},
+        CommandCase{"old protocol entertainment",
+                    0,
+                    0,
+                    {"41001050060003"
+                     "64323701026404500600"},
+                    [](const Cooler& c) {
+                      EXPECT_EQ(c.mode(), 1);
+                      EXPECT_EQ(c.modeDifferences()[1], 3);
+                    }},
+        CommandCase{"old protocol expert",
+                    0,
+                    0,
+                    {"420010320600"
+                     "07"
+                     "64323701026404500600"},
+                    [](const Cooler& c) {
+                      EXPECT_EQ(c.mode(), 2);
+                      EXPECT_EQ(c.modeDifferences()[2], 7);
+                      EXPECT_EQ(c.modeDifferences()[0], kFactoryModeDifferences[0]);
+                    }},
+        CommandCase{"standby",
+                    3,
+                    4,
+                    {"60000188"},
+                    [](const Cooler& c) {
+                      EXPECT_TRUE(c.standby());
+                      EXPECT_EQ(c.mode(), 8);
+                      EXPECT_EQ(c.pumpPower(), 0);
+                      EXPECT_EQ(c.fanPower(), 0);
+                    }},
+        CommandCase{"a mode switch ends standby",
+                    0,
+                    1,
+                    {"60000188",
+                     "41001050060003"
+                     "64323701026404500600"},
+                    [](const Cooler& c) {
+                      EXPECT_FALSE(c.standby());
+                      EXPECT_EQ(c.mode(), 1);
+                      EXPECT_GT(c.pumpPower(), 0);
+                    }},
+        CommandCase{"factory reset restores the default blocks",
+                    3,
+                    1,
+                    {"830003021e015014012c02003c00000000000000",
+                     "840002010502002a000002002d000004001e0000", "a20001"},
+                    [](const Cooler& c) {
+                      EXPECT_EQ(c.block(ModeBlock::Expert), factoryBlock(ModeBlock::Expert));
+                      EXPECT_FALSE(c.autoTarget());
+                      EXPECT_EQ(c.mode(), 1);
+                    }},
+        CommandCase{"unknown and short commands change nothing",
+                    3,
+                    4,
+                    {"ff00", "", "8100", "99000102"},
+                    [](const Cooler& c) {
+                      EXPECT_EQ(c.mode(), 4);
+                      EXPECT_EQ(c.block(ModeBlock::Document), factoryBlock(ModeBlock::Document));
+                    }}),
     [](const testing::TestParamInfo<CommandCase>& info) {
       std::string name = info.param.what;
       for (char& ch : name) {
@@ -208,10 +210,15 @@ TEST_P(QueryTest, AnswersWithItsFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Queries, QueryTest,
-    testing::Values(QueryCase{"4e000101", "4e0001000001f400000000000000000000000000"},  // 0.5 W
-                    QueryCase{"810000", "8100000100020000000002000000000000000000"},
-                    QueryCase{"820000", "8200000100020000000002000000000000000000"},
-                    QueryCase{"830000", "830000021e015014012c02003c00000000000000"}));
+    testing::Values(
+        QueryCase{
+            "4e000101",
+            "4e0001000001f400000000000000000000000000"},  // 0.5 W
+                                                          // Factory blocks: difference 3, 5 and 8
+                                                          // °C on pump/fan 40/30, 60/50, 80/70 %.
+        QueryCase{"810000", "8100000103020028000002001e00000000000000"},
+        QueryCase{"820000", "820000010502003c000002003200000000000000"},
+        QueryCase{"830000", "830000021e015014012c02003c00000000000000"}));
 
 TEST(CoolerPower, ReportGrowsWithPumpAndFanPower) {
   Cooler cooler = connectedCooler(3, 1);

@@ -132,6 +132,26 @@ TEST(Silence, StopsFramesAfterEachConnection) {
   EXPECT_EQ(kinds(cooler.takeFrames()), (std::vector<int>{194, 192}));
 }
 
+// The flap schedule runs on the cooler's own clock: a reconnection during a silence does not
+// end it, and the frames come back on time whether or not anyone is connected.
+TEST(Silence, FlapRepeatsSilenceAndReturn) {
+  auto c = config(0, 7.5, 0);
+  c.flap = CoolerConfig::Flap{3, 2};
+  Cooler cooler(c);
+  cooler.onConnected();
+  std::vector<int> talking;
+  for (int second = 1; second <= 12; ++second) {
+    if (second == 9) {  // inside the second silence
+      cooler.onDisconnected();
+      cooler.onConnected();
+    }
+    cooler.advance(1s);
+    EXPECT_EQ(cooler.silent(), cooler.takeFrames().empty()) << second;
+    if (!cooler.silent()) talking.push_back(second);
+  }
+  EXPECT_EQ(talking, (std::vector<int>{1, 2, 5, 6, 7, 10, 11, 12}));
+}
+
 TEST(StatusFrames, IntervalShortenedWhileRunningTakesEffect) {
   Cooler cooler(config(0, 7.5, 0));
   cooler.onConnected();
@@ -141,7 +161,7 @@ TEST(StatusFrames, IntervalShortenedWhileRunningTakesEffect) {
   EXPECT_EQ(kinds(cooler.takeFrames()), (std::vector<int>{73, 73, 73}));
 }
 
-TEST(Thermal, SettlesBetweenRoomAndCpuAndFollowsThePowers) {
+TEST(Thermal, PumpAndFansDecideWhetherTheTargetIsReached) {
   auto settle = [](const char* autoCommand) {
     auto c = config(3, 7.5, 4);
     c.ambient = 25;
@@ -152,13 +172,16 @@ TEST(Thermal, SettlesBetweenRoomAndCpuAndFollowsThePowers) {
     cooler.advance(std::chrono::minutes(10));
     return cooler.thermal();
   };
+  // Both aim 5 °C below the room under a heavy load.
   const auto strong = settle("84000201050200640000020064000004001e0000");  // pump and fans 100
   const auto weak = settle("84000201050200140000020014000004001e0000");    // 20
   for (const auto& t : {strong, weak}) {
     EXPECT_LT(t.ambient(), t.water());
-    EXPECT_LT(t.water(), t.leftPlate());
+    EXPECT_LT(t.leftPlate(), t.water());
     EXPECT_LT(t.rightPlate(), 80);
   }
+  EXPECT_NEAR(strong.leftPlate(), 20, 0.3);
+  EXPECT_GT(weak.leftPlate(), weak.ambient()) << "too little flow to pull below the room";
   EXPECT_LT(strong.water(), weak.water());
   EXPECT_LT(strong.leftPlate(), weak.leftPlate());
 }

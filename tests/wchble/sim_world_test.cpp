@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 
+#include "simworld/climate.h"
 #include "simworld/cpu_temperature.h"
 #include "simworld/world.h"
 
@@ -50,6 +51,65 @@ TEST(WorldFile, OptionalKeys) {
   EXPECT_TRUE(w->coolers[1].rejectWrites);
   EXPECT_TRUE(w->coolers[1].failOpen);
   EXPECT_DOUBLE_EQ(w->coolers[1].ambient, 30);
+}
+
+// The options other features test against, each as the documentation writes it.
+TEST(WorldFile, RoomSignalFaultAndLimitOptions) {
+  std::string problem;
+  auto w = parseWorld(R"({"ambient": 30, "humidity": 65, "coolers": [
+      {"name": "A", "id": "01", "rssi": -60, "ignoreAutoCommands": true,
+       "limits": {"coolValue": [0, 4], "fanParam": [20, 60]}},
+      {"name": "B", "id": "02", "ambient": 22, "rssi": [-60, -72, -90],
+       "flap": {"silentAfterSeconds": 40, "backAfterSeconds": 20}, "silentAfterSeconds": 100}]})",
+                      &problem);
+  ASSERT_TRUE(w) << problem;
+  EXPECT_DOUBLE_EQ(w->ambient, 30);
+  EXPECT_EQ(w->humidity, 65);
+  const auto& a = w->coolers[0];
+  EXPECT_DOUBLE_EQ(a.ambient, 30) << "a cooler takes the room's temperature";
+  EXPECT_EQ(a.rssi, std::vector<int>{-60});
+  EXPECT_TRUE(a.ignoreAutoCommands);
+  ASSERT_EQ(a.limits.size(), 2u);
+  EXPECT_EQ(a.limits.at(polarune::coolersim::BlockField::coolValue).max, 4);
+  EXPECT_EQ(a.limits.at(polarune::coolersim::BlockField::fanParam).min, 20);
+  EXPECT_FALSE(a.flap);
+  const auto& b = w->coolers[1];
+  EXPECT_DOUBLE_EQ(b.ambient, 22);
+  EXPECT_EQ(b.rssi, (std::vector<int>{-60, -72, -90}));
+  EXPECT_FALSE(b.ignoreAutoCommands);
+  ASSERT_TRUE(b.flap);
+  EXPECT_DOUBLE_EQ(b.flap->silentAfterSeconds, 40);
+  EXPECT_DOUBLE_EQ(b.flap->backAfterSeconds, 20);
+  EXPECT_EQ(b.silentAfterSeconds, 100);
+}
+
+TEST(WorldFile, CpuStepsHoldEachValue) {
+  auto w = parseWorld(R"({"cpuTemperature": {"steps": [5, 55, 105], "readingsEach": 3}})", nullptr);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(w->cpuTemperatures, (std::vector<double>{5, 5, 5, 55, 55, 55, 105, 105, 105}));
+}
+
+TEST(Climate, DewPointAndRoom) {
+  struct Case {
+    double celsius, humidity, dew;
+  };
+  // Dew points as psychrometric tables give them, to a tenth of a degree or so.
+  for (const Case c : {Case{26, 50, 14.8}, Case{20, 50, 9.3}, Case{30, 80, 26.2},
+                       Case{25, 65, 18.0}, Case{10, 100, 10.0}}) {
+    const auto dew = dewPoint(c.celsius, c.humidity);
+    ASSERT_TRUE(dew);
+    EXPECT_NEAR(*dew, c.dew, 0.15) << c.celsius << " " << c.humidity;
+  }
+  EXPECT_FALSE(dewPoint(20, 0));
+
+  setActiveWorld(*parseWorld(R"({"ambient": 24, "humidity": 70})", nullptr));
+  EXPECT_EQ(roomTemperature(), 24);
+  EXPECT_EQ(roomHumidity(), 70);
+  EXPECT_NEAR(roomDewPoint().value(), 18.3, 0.15);
+  setActiveWorld(*parseWorld(R"({"ambient": 24})", nullptr));
+  EXPECT_FALSE(roomDewPoint());
+  setActiveWorld(std::nullopt);
+  EXPECT_FALSE(roomTemperature());
 }
 
 TEST(WorldFile, CpuReadingsAreUsedInTurnAndRepeat) {
@@ -107,6 +167,19 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{R"({"coolers": [{"name": "A", "id": "1", "failOpen": 1}]})", "failOpen"},
         BrokenCase{R"({"coolers": [{"name": "A", "id": "1"}, {"name": "B", "id": "1"}]})",
                    "coolers[1].id"},
+        BrokenCase{R"({"humidity": 120})", "humidity"},
+        BrokenCase{R"({"cpuTemperature": {"steps": []}})", "cpuTemperature.steps"},
+        BrokenCase{R"({"cpuTemperature": {"steps": [40], "readingsEach": 0}})", "readingsEach"},
+        BrokenCase{R"({"coolers": [{"name": "A", "id": "1", "rssi": 10}]})", "coolers[0].rssi"},
+        BrokenCase{R"({"coolers": [{"name": "A", "id": "1", "rssi": [-60, "x"]}]})", "rssi[1]"},
+        BrokenCase{R"({"coolers": [{"name": "A", "id": "1", "flap": {"silentAfterSeconds": 4}}]})",
+                   "backAfterSeconds"},
+        BrokenCase{R"({"coolers": [{"name": "A", "id": "1", "limits": {"speed": [0, 1]}}]})",
+                   "limits.speed"},
+        BrokenCase{R"({"coolers": [{"name": "A", "id": "1", "limits": {"fanMin": [9, 2]}}]})",
+                   "limits.fanMin"},
+        BrokenCase{R"({"coolers": [{"name": "A", "id": "1", "ignoreAutoCommands": "yes"}]})",
+                   "ignoreAutoCommands"},
         BrokenCase{
             R"({"coolers": [{"name": "A", "id": "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789"}]})",
             "longer"}));
@@ -119,19 +192,24 @@ TEST(WorldFile, MissingFileFallsBack) {
   EXPECT_NE(err.find("/nonexistent/world.json"), std::string::npos);
 }
 
-TEST(DemoWorld, HasCoolersOfBothProtocolsAndAVaryingCpu) {
+TEST(DemoWorld, HasCoolersOfBothProtocolsAWeakSignalAndAVaryingCpu) {
   const World w = demoWorld();
   std::set<std::string> ids;
   std::set<bool> protocols;
   bool x1 = false;
+  bool weak = false;
   for (const auto& c : w.coolers) {
     ids.insert(c.id);
     protocols.insert(c.generation > 0);
-    x1 = x1 || (c.name == "Polarune-X1" && c.generation == 3);
+    x1 = x1 || (c.name == "Polarune-X1" && c.generation == 3 && c.mode == 4);
+    weak = weak || std::all_of(c.rssi.begin(), c.rssi.end(), [](int r) { return r < -85; });
+    EXPECT_DOUBLE_EQ(c.ambient, w.ambient) << c.name;
   }
   EXPECT_EQ(ids.size(), w.coolers.size());
   EXPECT_EQ(protocols.size(), 2u);
-  EXPECT_TRUE(x1);
+  EXPECT_TRUE(x1) << "a new-protocol cooler in automatic mode";
+  EXPECT_TRUE(weak);
+  ASSERT_TRUE(w.humidity);
   const auto [lo, hi] = std::minmax_element(w.cpuTemperatures.begin(), w.cpuTemperatures.end());
   EXPECT_GT(*hi - *lo, 10);
   for (std::size_t i = 1; i < w.cpuTemperatures.size(); ++i) {

@@ -196,3 +196,21 @@ TEST_F(WchbleTest, NoNotificationsAfterTheyAreSwitchedOff) {
 }
 
 }  // namespace
+
+namespace {
+
+// The signal strength the simulated layer serves for a cooler: its world list in turn.
+TEST_F(WchbleTest, SignalStrengthComesFromTheWorldInTurn) {
+  ASSERT_TRUE(polarune::wchble::sim::loadWorld(
+      R"({"coolers": [{"name": "Near", "id": "AA:BB:CC:DD:EE:41", "rssi": [-60, -72]},
+                      {"name": "Far", "id": "AA:BB:CC:DD:EE:42", "rssi": -91}]})"));
+  using polarune::wchble::sim::nextRssi;
+  std::vector<int> near;
+  for (int i = 0; i < 3; ++i) near.push_back(nextRssi("AA:BB:CC:DD:EE:41").value());
+  EXPECT_EQ(near, (std::vector<int>{-60, -72, -60}));
+  EXPECT_EQ(nextRssi("AA:BB:CC:DD:EE:42"), -91);
+  EXPECT_EQ(nextRssi("AA:BB:CC:DD:EE:42"), -91);
+  EXPECT_FALSE(nextRssi("AA:BB:CC:DD:EE:99"));
+}
+
+}  // namespace

@@ -37,7 +37,8 @@ void FakeDevice::appear() {
       [this] { return sdbus::ObjectPath(adapterPath_); });
   o.registerProperty("Paired").onInterface(kDevice).withGetter([] { return false; });
   o.registerProperty("Trusted").onInterface(kDevice).withGetter([] { return false; });
-  o.registerProperty("RSSI").onInterface(kDevice).withGetter([] { return std::int16_t{-58}; });
+  o.registerProperty("RSSI").onInterface(kDevice).withGetter(
+      [this] { return static_cast<std::int16_t>(cooler_.nextRssi()); });
   o.registerProperty("UUIDs").onInterface(kDevice).withGetter(
       [] { return std::vector<std::string>{"0000ae00-0000-1000-8000-00805f9b34fb"}; });
   o.registerProperty("Connected").onInterface(kDevice).withGetter([this] { return connected_; });

@@ -1,6 +1,7 @@
 #include "coolersim/cooler.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "status_frames.h"
@@ -39,8 +40,25 @@ int blockPower(std::uint8_t algorithm, std::uint8_t p0, std::uint8_t p1, double 
 
 }  // namespace
 
+Block factoryBlock(ModeBlock which) {
+  struct Factory {
+    int difference, pump, fan;
+  };
+  static constexpr std::array<Factory, 3> kFactory{{{3, 40, 30}, {5, 60, 50}, {8, 80, 70}}};
+  const Factory& f = kFactory[static_cast<int>(which)];
+  BlockValues v;
+  v.controlKind = 1;
+  v.coolValue = f.difference;
+  v.waterAlgorithm = 2;
+  v.waterParam = f.pump;
+  v.fanAlgorithm = 2;
+  v.fanParam = f.fan;
+  return encodeBlock(v);
+}
+
 Cooler::Cooler(CoolerConfig config)
     : config_(std::move(config)), mode_(config_.mode), thermal_(config_.ambient) {
+  for (int i = 0; i < 3; ++i) storeBlock(i, factoryBlock(static_cast<ModeBlock>(i)));
   // Until the first automatic-mode command a cooler started in automatic mode runs at half
   // power rather than standing still.
   autoPump_ = 50;
@@ -54,6 +72,27 @@ bool Cooler::receive(std::span<const std::uint8_t> command) {
   commandLog_.emplace_back(command.begin(), command.end());
   applyCommand(command);
   return true;
+}
+
+void Cooler::storeBlock(int index, const Block& block) {
+  blocks_[index] = encodeBlock(clampBlock(decodeBlock(block), config_.limits));
+}
+
+void Cooler::applyAutoCommand(std::span<const std::uint8_t> c) {
+  if (config_.ignoreAutoCommands) {
+    return;
+  }
+  // Read against the block layout: control kind, target, pump and fan on power control.
+  BlockValues v;
+  v.waterAlgorithm = 2;
+  v.fanAlgorithm = 2;
+  v.controlKind = clampField(BlockField::controlKind, c[3], v, config_.limits);
+  v.coolValue = clampField(BlockField::coolValue, c[4], v, config_.limits);
+  autoTarget_ = AutoTarget{v.controlKind, v.coolValue};
+  autoPump_ = clampField(BlockField::waterParam, c[7], v, config_.limits);
+  autoFan_ = clampField(BlockField::fanParam, c[12], v, config_.limits);
+  mode_ = newProtocol() ? kNewAutomaticMode : kOldAutomaticMode;
+  standby_ = false;
 }
 
 void Cooler::applyCommand(std::span<const std::uint8_t> c) {
@@ -70,28 +109,31 @@ void Cooler::applyCommand(std::span<const std::uint8_t> c) {
     if (c.size() == 3 && c[2] == 0x00) {
       emit(blockFrame(kind, blocks_[index]));
     } else if (c.size() == 20 && c[2] == 0x03) {
-      std::copy(c.begin() + 3, c.end(), blocks_[index].begin());
+      Block written{};
+      std::copy(c.begin() + 3, c.end(), written.begin());
+      storeBlock(index, written);
       switchToBlockMode(index);
     } else if (c.size() >= 5 && c[2] == 0x02) {
       // Switch with temperature-difference control: the control kind and the difference
       // become the block's control kind and cooling value; its pump and fan settings stay.
-      blocks_[index][0] = c[3];
-      blocks_[index][1] = c[4];
+      Block changed = blocks_[index];
+      changed[0] = c[3];
+      changed[1] = c[4];
+      storeBlock(index, changed);
       switchToBlockMode(index);
     }
     return;
   }
   if (kind == 0x84 && c.size() >= 13 && c[1] == 0 && c[2] == 0x02) {
-    autoTarget_ = AutoTarget{c[3], c[4]};
-    autoPump_ = c[7];
-    autoFan_ = c[12];
-    mode_ = newProtocol() ? kNewAutomaticMode : kOldAutomaticMode;
-    standby_ = false;
+    applyAutoCommand(c);
     return;
   }
   if (kind >= 0x40 && kind <= 0x42 && c.size() >= 7 && c[1] == 0 && c[2] == 0x10) {
     const int index = kind - 0x40;
-    modeDifferences_[index] = c[6];
+    // The difference is a temperature-difference cooling value and clamped like one.
+    BlockValues v;
+    v.controlKind = 1;
+    modeDifferences_[index] = clampField(BlockField::coolValue, c[6], v, config_.limits);
     switchToBlockMode(index);
     return;
   }
@@ -103,8 +145,8 @@ void Cooler::applyCommand(std::span<const std::uint8_t> c) {
     return;
   }
   if (equals(c, {0xa2, 0x00, 0x01})) {
-    blocks_ = {kDefaultBlock, kDefaultBlock, kDefaultBlock};
-    modeDifferences_ = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) storeBlock(i, factoryBlock(static_cast<ModeBlock>(i)));
+    modeDifferences_ = kFactoryModeDifferences;
     autoTarget_.reset();
     switchToBlockMode(0);
   }
@@ -115,22 +157,31 @@ void Cooler::switchToBlockMode(int index) {
   standby_ = false;
 }
 
+bool Cooler::automatic() const {
+  return mode_ == (newProtocol() ? kNewAutomaticMode : kOldAutomaticMode);
+}
+
+std::optional<int> Cooler::blockModeIndex() const {
+  const int index = newProtocol() ? mode_ - 1 : mode_;
+  if (index < 0 || index > 2) return std::nullopt;
+  return index;
+}
+
 int Cooler::pumpPower() const {
   if (standby_) {
     return 0;
   }
-  const int automatic = newProtocol() ? kNewAutomaticMode : kOldAutomaticMode;
-  if (mode_ == automatic) {
+  if (automatic()) {
     return std::min(autoPump_, 100);
   }
-  const int index = newProtocol() ? mode_ - 1 : mode_;
-  if (index < 0 || index > 2) {
+  const auto index = blockModeIndex();
+  if (!index) {
     return 0;
   }
   if (!newProtocol()) {
-    return kOldPump[index];
+    return kOldPump[*index];
   }
-  const Block& b = blocks_[index];
+  const Block& b = blocks_[*index];
   const double load = std::clamp((cpuTemperature_ - config_.ambient) / 50.0, 0.0, 1.0);
   return blockPower(b[2], b[3], b[4], load);
 }
@@ -139,25 +190,50 @@ int Cooler::fanPower() const {
   if (standby_) {
     return 0;
   }
-  const int automatic = newProtocol() ? kNewAutomaticMode : kOldAutomaticMode;
-  if (mode_ == automatic) {
+  if (automatic()) {
     return std::min(autoFan_, 100);
   }
-  const int index = newProtocol() ? mode_ - 1 : mode_;
-  if (index < 0 || index > 2) {
+  const auto index = blockModeIndex();
+  if (!index) {
     return 0;
   }
   if (!newProtocol()) {
-    return kOldFan[index];
+    return kOldFan[*index];
   }
-  const Block& b = blocks_[index];
+  const Block& b = blocks_[*index];
   const double load = std::clamp((cpuTemperature_ - config_.ambient) / 50.0, 0.0, 1.0);
   return blockPower(b[7], b[8], b[9], load);
 }
 
+std::optional<PlateControl> Cooler::plateControl() const {
+  if (standby_) {
+    return std::nullopt;
+  }
+  if (automatic()) {
+    if (autoTarget_) return PlateControl{autoTarget_->kind, autoTarget_->value};
+    return kFirstAutoControl;
+  }
+  const auto index = blockModeIndex();
+  if (!index) {
+    return std::nullopt;
+  }
+  if (!newProtocol()) {
+    return PlateControl{1, modeDifferences_[*index]};
+  }
+  return PlateControl{blocks_[*index][0], blocks_[*index][1]};
+}
+
 std::uint32_t Cooler::powerMilliwatts() const {
   return config_.idlePowerMilliwatts +
-         static_cast<std::uint32_t>(60 * pumpPower() + 40 * fanPower());
+         static_cast<std::uint32_t>(60 * pumpPower() + 40 * fanPower() +
+                                    std::lround(1000 * thermal_.elementWatts()));
+}
+
+int Cooler::nextRssi() {
+  if (config_.rssi.empty()) return -58;
+  const int v = config_.rssi[nextRssi_ % config_.rssi.size()];
+  nextRssi_ = (nextRssi_ + 1) % config_.rssi.size();
+  return v;
 }
 
 void Cooler::onConnected() {
@@ -173,8 +249,17 @@ void Cooler::onDisconnected() {
 }
 
 bool Cooler::silent() const {
-  return config_.silentAfterSeconds &&
-         std::chrono::duration<double>(sinceConnected_).count() >= *config_.silentAfterSeconds;
+  using Seconds = std::chrono::duration<double>;
+  if (config_.silentAfterSeconds &&
+      Seconds(sinceConnected_).count() >= *config_.silentAfterSeconds) {
+    return true;
+  }
+  if (config_.flap) {
+    const double talk = config_.flap->silentAfterSeconds;
+    const double period = talk + config_.flap->backAfterSeconds;
+    if (period > 0 && std::fmod(Seconds(runningTime_).count(), period) >= talk) return true;
+  }
+  return false;
 }
 
 void Cooler::advance(std::chrono::milliseconds elapsed) {
@@ -187,7 +272,8 @@ void Cooler::advance(std::chrono::milliseconds elapsed) {
     }
     // Step to the next status frame at most, so each frame shows the temperatures of its time.
     const auto chunk = connected_ ? std::min(elapsed, interval - sinceStatus_) : elapsed;
-    thermal_.step(chunk, cpuTemperature_, pumpPower(), fanPower());
+    thermal_.step(chunk, ThermalInputs{cpuTemperature_, pumpPower(), fanPower(), plateControl()});
+    runningTime_ += chunk;
     elapsed -= chunk;
     if (!connected_) {
       continue;

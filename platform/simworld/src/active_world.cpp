@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "simworld/climate.h"
 #include "simworld/cpu_temperature.h"
 #include "simworld/world.h"
 
@@ -80,6 +81,29 @@ std::optional<double> nextCpuTemperature() {
   a.nextReading = (a.nextReading + 1) % readings.size();
   a.lastReading = v;
   return v;
+}
+
+std::optional<double> roomTemperature() {
+  Active& a = active();
+  std::lock_guard lock(a.mutex);
+  loadOnce(a);
+  if (!a.world) return std::nullopt;
+  return a.world->ambient;
+}
+
+std::optional<double> roomHumidity() {
+  Active& a = active();
+  std::lock_guard lock(a.mutex);
+  loadOnce(a);
+  if (!a.world) return std::nullopt;
+  return a.world->humidity;
+}
+
+std::optional<double> roomDewPoint() {
+  const auto t = roomTemperature();
+  const auto h = roomHumidity();
+  if (!t || !h) return std::nullopt;
+  return dewPoint(*t, *h);
 }
 
 }  // namespace polarune::sim

@@ -47,8 +47,28 @@ std::string text(const json& v, const std::string& where, std::size_t maxBytes) 
   return s;
 }
 
+// {"steps": [a, b, ...], "readingsEach": n}: each step held for n readings in turn.
+std::vector<double> cpuSteps(const json& v) {
+  if (!v.contains("steps")) fail("cpuTemperature", "needs \"steps\"");
+  const json& steps = v["steps"];
+  if (!steps.is_array() || steps.empty())
+    fail("cpuTemperature.steps", "must be a non-empty list of numbers");
+  const int each = v.contains("readingsEach")
+                       ? integer(v["readingsEach"], "cpuTemperature.readingsEach", 1, 10000)
+                       : 1;
+  if (steps.size() * static_cast<std::size_t>(each) > 1000000)
+    fail("cpuTemperature", "holds more than a million readings");
+  std::vector<double> out;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const double t = number(steps[i], "cpuTemperature.steps[" + std::to_string(i) + "]");
+    out.insert(out.end(), static_cast<std::size_t>(each), t);
+  }
+  return out;
+}
+
 std::vector<double> cpuReadings(const json& v) {
   if (v.is_number()) return {v.get<double>()};
+  if (v.is_object()) return cpuSteps(v);
   if (!v.is_array() || v.empty())
     fail("cpuTemperature", "must be a number or a non-empty list of numbers");
   std::vector<double> out;
@@ -58,7 +78,49 @@ std::vector<double> cpuReadings(const json& v) {
   return out;
 }
 
-coolersim::CoolerConfig cooler(const json& v, const std::string& where) {
+double nonNegative(const json& v, const std::string& where) {
+  const double n = number(v, where);
+  if (n < 0) fail(where, "must not be negative");
+  return n;
+}
+
+coolersim::CoolerConfig::Flap flap(const json& v, const std::string& where) {
+  if (!v.is_object()) fail(where, "must be an object");
+  if (!v.contains("silentAfterSeconds")) fail(where, "needs \"silentAfterSeconds\"");
+  if (!v.contains("backAfterSeconds")) fail(where, "needs \"backAfterSeconds\"");
+  coolersim::CoolerConfig::Flap f;
+  f.silentAfterSeconds = nonNegative(v["silentAfterSeconds"], where + ".silentAfterSeconds");
+  f.backAfterSeconds = nonNegative(v["backAfterSeconds"], where + ".backAfterSeconds");
+  return f;
+}
+
+coolersim::Limits limits(const json& v, const std::string& where) {
+  if (!v.is_object()) fail(where, "must be an object");
+  coolersim::Limits out;
+  for (const auto& [key, range] : v.items()) {
+    const std::string at = where + "." + key;
+    const auto field = coolersim::blockFieldNamed(key);
+    if (!field) fail(at, "is not a block field");
+    if (!range.is_array() || range.size() != 2) fail(at, "must be a list [min, max]");
+    const int lo = integer(range[0], at + "[0]", 0, 65535);
+    const int hi = integer(range[1], at + "[1]", 0, 65535);
+    if (lo > hi) fail(at, "min must not be above max");
+    out[*field] = coolersim::Range{lo, hi};
+  }
+  return out;
+}
+
+std::vector<int> rssi(const json& v, const std::string& where) {
+  if (v.is_number()) return {integer(v, where, -127, 0)};
+  if (!v.is_array() || v.empty()) fail(where, "must be a whole number or a non-empty list");
+  std::vector<int> out;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    out.push_back(integer(v[i], where + "[" + std::to_string(i) + "]", -127, 0));
+  }
+  return out;
+}
+
+coolersim::CoolerConfig cooler(const json& v, const std::string& where, double ambient) {
   if (!v.is_object()) fail(where, "must be an object");
   coolersim::CoolerConfig c;
   if (!v.contains("name")) fail(where, "needs a \"name\"");
@@ -80,15 +142,18 @@ coolersim::CoolerConfig cooler(const json& v, const std::string& where) {
       fail(where + ".firmware", "numbers must be between 0 and 255.9");
     }
   }
-  if (v.contains("silentAfterSeconds")) {
-    const double s = number(v["silentAfterSeconds"], where + ".silentAfterSeconds");
-    if (s < 0) fail(where + ".silentAfterSeconds", "must not be negative");
-    c.silentAfterSeconds = s;
-  }
+  if (v.contains("silentAfterSeconds"))
+    c.silentAfterSeconds = nonNegative(v["silentAfterSeconds"], where + ".silentAfterSeconds");
   if (v.contains("rejectWrites"))
     c.rejectWrites = boolean(v["rejectWrites"], where + ".rejectWrites");
   if (v.contains("failOpen")) c.failOpen = boolean(v["failOpen"], where + ".failOpen");
+  c.ambient = ambient;
   if (v.contains("ambient")) c.ambient = number(v["ambient"], where + ".ambient");
+  if (v.contains("ignoreAutoCommands"))
+    c.ignoreAutoCommands = boolean(v["ignoreAutoCommands"], where + ".ignoreAutoCommands");
+  if (v.contains("flap")) c.flap = flap(v["flap"], where + ".flap");
+  if (v.contains("limits")) c.limits = limits(v["limits"], where + ".limits");
+  if (v.contains("rssi")) c.rssi = rssi(v["rssi"], where + ".rssi");
   return c;
 }
 
@@ -101,13 +166,19 @@ std::optional<World> parseWorld(std::string_view jsonText, std::string* problem)
     World w;
     if (doc.contains("radio")) w.radio = boolean(doc["radio"], "radio");
     if (doc.contains("cpuTemperature")) w.cpuTemperatures = cpuReadings(doc["cpuTemperature"]);
+    if (doc.contains("ambient")) w.ambient = number(doc["ambient"], "ambient");
+    if (doc.contains("humidity")) {
+      const double h = number(doc["humidity"], "humidity");
+      if (h < 0 || h > 100) fail("humidity", "must be between 0 and 100");
+      w.humidity = h;
+    }
     if (doc.contains("coolers")) {
       const json& list = doc["coolers"];
       if (!list.is_array()) fail("coolers", "must be a list");
       std::set<std::string> ids;
       for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string where = "coolers[" + std::to_string(i) + "]";
-        auto c = cooler(list[i], where);
+        auto c = cooler(list[i], where, w.ambient);
         // An open names its device by identifier, so two coolers cannot share one.
         if (!ids.insert(c.id).second) fail(where + ".id", "\"" + c.id + "\" is used twice");
         w.coolers.push_back(std::move(c));

@@ -32,4 +32,8 @@ std::optional<coolersim::Cooler> cooler(const std::string& id);
 // not call the BLE layer. False for an unknown id.
 bool withCooler(const std::string& id, const std::function<void(coolersim::Cooler&)>& change);
 
+// The cooler's next signal strength in dBm (its world "rssi", one value per call in turn);
+// nullopt for an unknown id. What a scan or a connected link would report for it.
+std::optional<int> nextRssi(const std::string& id);
+
 }  // namespace polarune::wchble::sim

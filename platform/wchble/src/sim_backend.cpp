@@ -199,6 +199,13 @@ bool SimBackend::withCooler(const std::string& id,
   return true;
 }
 
+std::optional<int> SimBackend::nextRssi(const std::string& id) {
+  std::lock_guard lock(state_->mutex);
+  auto d = state_->find(id);
+  if (!d) return std::nullopt;
+  return d->model.nextRssi();
+}
+
 void SimBackend::run() {
   SimState& s = *state_;
   std::unique_lock lock(s.mutex);

@@ -31,6 +31,7 @@ class SimBackend : public Backend {
   void setRadio(bool on);
   std::optional<coolersim::Cooler> cooler(const std::string& id);
   bool withCooler(const std::string& id, const std::function<void(coolersim::Cooler&)>& change);
+  std::optional<int> nextRssi(const std::string& id);
 
  private:
   void run();

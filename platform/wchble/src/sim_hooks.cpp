@@ -45,4 +45,6 @@ bool withCooler(const std::string& id, const std::function<void(coolersim::Coole
   return simBackend()->withCooler(id, change);
 }
 
+std::optional<int> nextRssi(const std::string& id) { return simBackend()->nextRssi(id); }
+
 }  // namespace polarune::wchble::sim

@@ -11,19 +11,13 @@
 #include <span>
 #include <vector>
 
+#include "coolersim/block_fields.h"
 #include "coolersim/cooler_config.h"
 #include "coolersim/thermal_model.h"
 
 namespace polarune::coolersim {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// One parameter block: bytes 3 to 19 of a block write or a block read frame.
-using Block = std::array<std::uint8_t, 17>;
-
-// The block a new or factory-reset cooler holds: temperature-difference control, pump and
-// fan on algorithm 2 (power), everything else 0.
-inline constexpr Block kDefaultBlock = {1, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 // The target of the automatic mode as the last automatic-mode command set it.
 struct AutoTarget {
@@ -32,6 +26,17 @@ struct AutoTarget {
 };
 
 enum class ModeBlock { Document = 0, Entertainment = 1, Expert = 2 };
+
+// The blocks a new or factory-reset cooler holds: temperature-difference control on fixed
+// pump and fan powers, harder from document (3 °C, 40/30 %) over entertainment (5 °C,
+// 60/50 %) to expert (8 °C, 80/70 %).
+Block factoryBlock(ModeBlock which);
+
+// An old-protocol cooler's built-in differences of document, entertainment and expert mode.
+inline constexpr std::array<int, 3> kFactoryModeDifferences{3, 5, 8};
+
+// The target automatic mode runs until the first automatic-mode command sets one.
+inline constexpr PlateControl kFirstAutoControl{1, 3};
 
 class Cooler {
  public:
@@ -67,7 +72,17 @@ class Cooler {
   const std::array<int, 3>& modeDifferences() const { return modeDifferences_; }
   int pumpPower() const;  // percent
   int fanPower() const;   // percent
+  // What the thermoelectric elements are driven toward now; none in standby or a mode
+  // without a block.
+  std::optional<PlateControl> plateControl() const;
+  // Idle power, pump and fans, and the elements' electrical power.
   std::uint32_t powerMilliwatts() const;
+  // The next signal strength of the configured list, in turn.
+  int nextRssi();
+  // Whether a flap or silentAfterSeconds keeps it quiet now.
+  bool silent() const;
+  // Time the cooler's clock has run since it was made.
+  std::chrono::milliseconds runningTime() const { return runningTime_; }
   const ThermalModel& thermal() const { return thermal_; }
   double cpuTemperature() const { return cpuTemperature_; }
   // Every accepted write, in order of arrival.
@@ -75,7 +90,11 @@ class Cooler {
 
  private:
   bool newProtocol() const { return config_.generation > 0; }
-  bool silent() const;
+  // Index 0 to 2 of the block mode the cooler is in; nullopt in automatic mode or another.
+  std::optional<int> blockModeIndex() const;
+  bool automatic() const;
+  void storeBlock(int index, const Block& block);
+  void applyAutoCommand(std::span<const std::uint8_t> c);
   void emit(Bytes frame);
   void emitStatus();
   void switchToBlockMode(int index);
@@ -84,8 +103,8 @@ class Cooler {
   CoolerConfig config_;
   int mode_ = 0;
   bool standby_ = false;
-  std::array<Block, 3> blocks_{kDefaultBlock, kDefaultBlock, kDefaultBlock};
-  std::array<int, 3> modeDifferences_{0, 0, 0};
+  std::array<Block, 3> blocks_;
+  std::array<int, 3> modeDifferences_ = kFactoryModeDifferences;
   std::optional<AutoTarget> autoTarget_;
   int autoPump_ = 0;
   int autoFan_ = 0;
@@ -95,6 +114,8 @@ class Cooler {
   bool connected_ = false;
   bool deviceInfoDue_ = false;
   std::chrono::milliseconds sinceConnected_{0};
+  std::chrono::milliseconds runningTime_{0};
+  std::size_t nextRssi_ = 0;
   std::chrono::milliseconds sinceStatus_{0};
   std::vector<Bytes> outbox_;
   std::vector<Bytes> commandLog_;

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "coolersim/block_fields.h"
 
 namespace polarune::coolersim {
 
@@ -27,6 +30,21 @@ struct CoolerConfig {
   std::optional<double> silentAfterSeconds;  // no frames this long after each connection
   bool rejectWrites = false;                 // every write fails
   bool failOpen = false;                     // opening the device fails (the host checks it)
+  // Takes automatic-mode commands without following them: mode, target and powers stay.
+  bool ignoreAutoCommands = false;
+  // A repeating schedule on the cooler's own clock (connected or not): frames flow for
+  // `silentAfterSeconds`, then stop for `backAfterSeconds`, and so on.
+  struct Flap {
+    double silentAfterSeconds = 0;
+    double backAfterSeconds = 0;
+  };
+  std::optional<Flap> flap;
+
+  // Narrower ranges than the device's own for block fields; values are clamped into them.
+  Limits limits;
+
+  // Signal strength a host reports for it, dBm, one value per query in turn.
+  std::vector<int> rssi{-58};
 
   // Thermal model and reports.
   double ambient = 26.0;                          // room temperature, °C

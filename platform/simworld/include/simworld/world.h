@@ -15,6 +15,8 @@ namespace polarune::sim {
 struct World {
   bool radio = true;
   std::vector<double> cpuTemperatures{45.0};  // used in turn, repeating; never empty
+  double ambient = 26.0;           // room temperature, °C; a cooler's own "ambient" overrides it
+  std::optional<double> humidity;  // relative humidity of the room, %
   std::vector<coolersim::CoolerConfig> coolers;
 };
 
