@@ -101,13 +101,13 @@ void Cooler::applyCommand(std::span<const std::uint8_t> c) {
   }
   const std::uint8_t kind = c[0];
   if (kind == 0x4e && equals(c, {0x4e, 0x00, 0x01, 0x01})) {
-    emit(powerReportFrame(powerMilliwatts()));
+    send(powerReportFrame(powerMilliwatts()));
     return;
   }
   if (kind >= 0x81 && kind <= 0x83 && c[1] == 0) {
     const int index = kind - 0x81;
     if (c.size() == 3 && c[2] == 0x00) {
-      emit(blockFrame(kind, blocks_[index]));
+      send(blockFrame(kind, blocks_[index]));
     } else if (c.size() == 20 && c[2] == 0x03) {
       Block written{};
       std::copy(c.begin() + 3, c.end(), written.begin());
@@ -300,20 +300,20 @@ void Cooler::emitStatus() {
   v.fanPower = fanPower();
   if (deviceInfoDue_) {
     deviceInfoDue_ = false;
-    emit(deviceInfoFrame(config_.id, config_.firmware1, config_.firmware2));
+    send(deviceInfoFrame(config_.id, config_.firmware1, config_.firmware2));
   }
   if (newProtocol()) {
-    emit(newStatusFrame(v));
+    send(newStatusFrame(v));
     // Firmware before 7.5 reports ambient and water only in the old status frame.
     if (config_.firmware1 < 7.5) {
-      emit(oldStatusFrame(v));
+      send(oldStatusFrame(v));
     }
   } else {
-    emit(oldStatusFrame(v));
+    send(oldStatusFrame(v));
   }
 }
 
-void Cooler::emit(Bytes frame) {
+void Cooler::send(Bytes frame) {
   if (connected_ && !silent()) {
     outbox_.push_back(std::move(frame));
   }

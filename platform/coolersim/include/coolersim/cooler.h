@@ -95,7 +95,7 @@ class Cooler {
   bool automatic() const;
   void storeBlock(int index, const Block& block);
   void applyAutoCommand(std::span<const std::uint8_t> c);
-  void emit(Bytes frame);
+  void send(Bytes frame);  // queues a frame while connected and not silent
   void emitStatus();
   void switchToBlockMode(int index);
   void applyCommand(std::span<const std::uint8_t> c);
