@@ -7,6 +7,7 @@
 #include <fstream>
 #include <set>
 
+#include "coolersim/cooler.h"
 #include "simworld/climate.h"
 #include "simworld/cpu_temperature.h"
 #include "simworld/world.h"
@@ -184,6 +185,31 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"coolers": [{"name": "A", "id": "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789"}]})",
             "longer"}));
 
+// Other work copies the documented examples: every JSON block of the document must parse.
+TEST(WorldFile, DocumentedExamplesParse) {
+  std::ifstream doc(SIM_WORLD_DOC);
+  ASSERT_TRUE(doc) << SIM_WORLD_DOC;
+  std::string line;
+  std::string block;
+  bool inJson = false;
+  int examples = 0;
+  while (std::getline(doc, line)) {
+    if (!inJson && line == "```json") {
+      inJson = true;
+      block.clear();
+    } else if (inJson && line == "```") {
+      inJson = false;
+      ++examples;
+      std::string problem;
+      EXPECT_TRUE(parseWorld(block, &problem)) << problem << "\n" << block;
+    } else if (inJson) {
+      block += line + "\n";
+    }
+  }
+  EXPECT_FALSE(inJson) << "an example is not closed";
+  EXPECT_GT(examples, 0);
+}
+
 TEST(WorldFile, MissingFileFallsBack) {
   testing::internal::CaptureStderr();
   const World w = readWorldFile("/nonexistent/world.json");
@@ -210,6 +236,18 @@ TEST(DemoWorld, HasCoolersOfBothProtocolsAWeakSignalAndAVaryingCpu) {
   EXPECT_TRUE(x1) << "a new-protocol cooler in automatic mode";
   EXPECT_TRUE(weak);
   ASSERT_TRUE(w.humidity);
+
+  // The automatic cooler cools: through the demo's CPU readings its plates stay below the
+  // room once they have settled.
+  polarune::coolersim::Cooler automatic(w.coolers.front());
+  for (std::size_t i = 0; i < 2 * w.cpuTemperatures.size(); ++i) {
+    automatic.setCpuTemperature(w.cpuTemperatures[i % w.cpuTemperatures.size()]);
+    automatic.advance(std::chrono::milliseconds(1500));
+    if (i >= 40) {
+      ASSERT_LT(automatic.thermal().rightPlate(), w.ambient - 1) << i;
+      ASSERT_GT(automatic.thermal().water(), w.ambient) << i;
+    }
+  }
   const auto [lo, hi] = std::minmax_element(w.cpuTemperatures.begin(), w.cpuTemperatures.end());
   EXPECT_GT(*hi - *lo, 10);
   for (std::size_t i = 1; i < w.cpuTemperatures.size(); ++i) {

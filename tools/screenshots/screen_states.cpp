@@ -37,12 +37,14 @@ void connectedCooler() {
   g.fan.version = 3;
   g.fan.mode = 4;
   g.fan.lastMode = 4;
-  g.fan.letftPanelTemp = 18;
-  g.fan.rightPanelTemp = 19;
+  // What the demo's automatic cooler settles at for this CPU reading on the safe curve: 4 °C
+  // below the room on 42 % pump and fans, the water carrying the heat a few degrees above it.
+  g.fan.letftPanelTemp = 22;
+  g.fan.rightPanelTemp = 22;
   g.fan.envTemp = 26;
-  g.fan.hotTemp = 29;
+  g.fan.hotTemp = 32;
   g.fan.fanPower = 42;
-  g.fan.waterPower = 55;
+  g.fan.waterPower = 42;
   g.fan.cpuTemp = 52.5;
   app::eventBus.fire(app::BleScanResultEvent{});
   app::eventBus.fire(app::UpdateBottomBarEvent{});
