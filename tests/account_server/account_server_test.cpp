@@ -266,6 +266,24 @@ TEST_P(AccountServerOptions, RepeatedFailedLoginsLockTheAccountForAWhile) {
   EXPECT_EQ(codeOf(other), 0);
 }
 
+TEST_P(AccountServerOptions, BehindATrustedProxyFailuresCountPerForwardedClient) {
+  ServerProcess server(GetParam(), {"--trusted-proxy", "127.0.0.1", "--login-first-wait", "600"});
+  server.registerAndLogin("lily", "lily@example.com", "", "right");
+  const httplib::Headers guesser = {{"X-Forwarded-For", "203.0.113.7"}};
+  const httplib::Headers other = {{"X-Forwarded-For", "198.51.100.1, 203.0.113.8"}};
+  // Failures spread over many names use up the address's allowance (20), not an account's.
+  for (int i = 0; i < 21; ++i) {
+    auto r = server.post(
+        "/m/api/login",
+        withCommonFields({{"username", "ghost" + std::to_string(i)}, {"password", "x"}}), "",
+        guesser);
+    ASSERT_EQ(codeOf(r), 403) << i;
+  }
+  const json right = withCommonFields({{"username", "lily"}, {"password", "right"}});
+  EXPECT_EQ(codeOf(server.post("/m/api/login", right, "", guesser)), 429);
+  EXPECT_EQ(codeOf(server.post("/m/api/login", right, "", other)), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, AccountServerTest, ::testing::ValuesIn(allBackends()),
                          backendName);
 INSTANTIATE_TEST_SUITE_P(Backends, AccountServerOptions, ::testing::ValuesIn(allBackends()),

@@ -91,10 +91,10 @@ std::string ServerProcess::log() const {
 }
 
 ApiReply ServerProcess::post(const std::string& path, const std::string& body,
-                             const std::string& token) {
+                             const std::string& token, const httplib::Headers& extraHeaders) {
   httplib::Client client("127.0.0.1", port_);
   client.set_read_timeout(60, 0);  // password hashing under sanitizers is slow
-  httplib::Headers headers;
+  httplib::Headers headers = extraHeaders;
   if (!token.empty()) headers.emplace("token", token);
   auto res = client.Post(path, headers, body, "application/json; charset=utf-8");
   if (!res) throw std::runtime_error("no answer from server for " + path);
@@ -105,8 +105,8 @@ ApiReply ServerProcess::post(const std::string& path, const std::string& body,
 }
 
 ApiReply ServerProcess::post(const std::string& path, const nlohmann::ordered_json& body,
-                             const std::string& token) {
-  return post(path, body.dump(), token);
+                             const std::string& token, const httplib::Headers& extraHeaders) {
+  return post(path, body.dump(), token, extraHeaders);
 }
 
 httplib::Result ServerProcess::get(const std::string& pathAndQuery) {

@@ -31,9 +31,10 @@ class ServerProcess {
   const std::string& database() const { return db_; }
   std::string log() const;
 
-  ApiReply post(const std::string& path, const std::string& body, const std::string& token = "");
+  ApiReply post(const std::string& path, const std::string& body, const std::string& token = "",
+                const httplib::Headers& extraHeaders = {});
   ApiReply post(const std::string& path, const nlohmann::ordered_json& body,
-                const std::string& token = "");
+                const std::string& token = "", const httplib::Headers& extraHeaders = {});
   httplib::Result get(const std::string& pathAndQuery);
 
   // Registers a user and logs in; the token.

@@ -5,6 +5,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "client_address.h"
 #include "credentials.h"
 #include "placeholder_png.h"
 #include "request_fields.h"
@@ -123,7 +124,9 @@ void AccountApi::login(const httplib::Request& req, const json& body, httplib::R
   auto user = db_.findByIdentifier(identifier);
   // One account reached by name, phone or e-mail shares one failure count.
   const std::string accountKey = user ? "user:" + std::to_string(user->id) : "name:" + identifier;
-  const std::string addressKey = "address:" + req.remote_addr;
+  const std::string client = clientAddress(req.remote_addr, req.get_header_value("X-Forwarded-For"),
+                                           options_.trustedProxies);
+  const std::string addressKey = "address:" + client;
   const auto wait = std::max(accountThrottle_.waitFor(accountKey, now),
                              addressThrottle_.waitFor(addressKey, now));
   if (wait.count() > 0) {
@@ -133,7 +136,7 @@ void AccountApi::login(const httplib::Request& req, const json& body, httplib::R
   if (!user || !verifyPassword(user->passwordHash, password)) {
     accountThrottle_.recordFailure(accountKey, now);
     addressThrottle_.recordFailure(addressKey, now);
-    std::printf("login refused from %s\n", req.remote_addr.c_str());
+    std::printf("login refused from %s\n", client.c_str());
     std::fflush(stdout);
     throw ApiError{403, "wrong user name, phone number, e-mail or password"};
   }

@@ -198,10 +198,9 @@ int main(int argc, char** argv) {
                  "       [--clients N] [--rounds N] [--seconds S] [--login-every N]\n");
     return 2;
   }
-  const std::string runId = std::to_string(
-      std::chrono::duration_cast<std::chrono::milliseconds>(
-          std::chrono::system_clock::now().time_since_epoch())
-          .count());
+  const std::string runId = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::system_clock::now().time_since_epoch())
+                                               .count());
   Tally tally;
   std::vector<std::unique_ptr<LoadClient>> clients;
   for (int i = 0; i < o.clients; ++i) {

@@ -38,6 +38,9 @@ bool applyConfigFile(const std::string& path, ServerOptions& o, std::string& err
     }
     if (j.contains("banners")) o.banners = j.at("banners").get<std::vector<std::string>>();
     if (j.contains("max_body")) o.maxBody = j.at("max_body").get<std::size_t>();
+    if (j.contains("trusted_proxies")) {
+      o.trustedProxies = j.at("trusted_proxies").get<std::vector<std::string>>();
+    }
   } catch (const nlohmann::json::exception&) {
     error = "config file " + path + ": a value has the wrong type";
     return false;
@@ -106,6 +109,8 @@ std::optional<ServerOptions> parseOptions(const std::vector<std::string>& args,
       if (!toNumber(v, 1, 86400, n)) return error = "bad --login-first-wait " + v, std::nullopt;
       o.loginFirstWait = std::chrono::seconds(n);
       if (o.loginMaxWait < o.loginFirstWait) o.loginMaxWait = o.loginFirstWait;
+    } else if (a == "--trusted-proxy") {
+      o.trustedProxies.push_back(v);
     } else if (a == "--email") {
       o.email = v;
     } else if (a == "--phone") {
@@ -129,13 +134,16 @@ serve (the default) answers the account endpoints under /m/api/.
   --port N                 port (default 8787; 0 picks a free one)
   --db DB                  a SQLite file (default polarune-accounts.db) or a
                            postgresql:// URI for several servers on one database
-  --config FILE            JSON file with host, port, db, token_lifetime, banners, max_body
+  --config FILE            JSON file with host, port, db, token_lifetime, banners, max_body,
+                           trusted_proxies
   --token-lifetime S       seconds a login token stays valid (default 2592000, 30 days)
   --banner URL             a banner image address; repeat for several (default: the
                            server's own /840x150.png?text=840x150)
   --max-body BYTES         largest request body accepted (default 262144)
   --login-free-failures N  failed logins per account before waits begin (default 5)
   --login-first-wait S     first wait in seconds; it doubles per failure, up to 300
+  --trusted-proxy ADDR     a reverse proxy's address; from it, the client address is read
+                           from X-Forwarded-For (repeat for several)
 The first line on standard output is "listening on http://HOST:PORT".
 
 USER is a user name, phone number or e-mail. grant sets the advanced permission

@@ -15,7 +15,7 @@ struct ServerOptions {
   std::vector<std::string> commandArgs;
 
   std::string host = "127.0.0.1";
-  int port = 8787;  // 0 picks a free port
+  int port = 8787;                          // 0 picks a free port
   std::string db = "polarune-accounts.db";  // a SQLite file or a postgresql:// URI
   std::chrono::seconds tokenLifetime{30 * 24 * 3600};
   // Banner image addresses; empty means the server's own placeholder picture.
@@ -24,6 +24,8 @@ struct ServerOptions {
   int loginFreeFailures = 5;
   std::chrono::seconds loginFirstWait{1};
   std::chrono::seconds loginMaxWait{300};
+  // Reverse proxies whose X-Forwarded-For names the client (for the failed-login counts).
+  std::vector<std::string> trustedProxies;
 
   // add-user only
   std::string email;
