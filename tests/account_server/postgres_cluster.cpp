@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -17,6 +19,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string reason;
+bool missing = false;
 
 // The newest PostgreSQL server installation; POLARUNE_PG_BINDIR names another.
 fs::path findBinDir() {
@@ -43,6 +46,7 @@ PostgresCluster* PostgresCluster::shared() {
       reason =
           "PostgreSQL server programs (initdb, pg_ctl) not found; scripts/install-deps installs "
           "the postgresql package";
+      missing = true;
       return nullptr;
     }
     if (geteuid() == 0 && !getpwnam("nobody")) {
@@ -61,20 +65,37 @@ PostgresCluster* PostgresCluster::shared() {
 
 const std::string& PostgresCluster::unavailableReason() { return reason; }
 
+bool PostgresCluster::notInstalled() { return missing; }
+
 PostgresCluster::PostgresCluster(fs::path binDir) : binDir_(std::move(binDir)) {
-  std::string pattern = (fs::temp_directory_path() / "account-server-pg-XXXXXX").string();
+  // As root the server runs as "nobody", which must reach the folder: /tmp always lets it,
+  // where a TMPDIR under /root would not.
+  const fs::path base = geteuid() == 0 ? fs::path("/tmp") : fs::temp_directory_path();
+  std::string pattern = (base / "account-server-pg-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   dir_ = pattern;
-  if (geteuid() == 0) {
-    const passwd* nobody = getpwnam("nobody");
-    if (chown(dir_.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) {
-      throw std::runtime_error("cannot hand the cluster folder to nobody");
+  try {
+    if (geteuid() == 0) {
+      const passwd* nobody = getpwnam("nobody");
+      if (chown(dir_.c_str(), nobody->pw_uid, nobody->pw_gid) != 0) {
+        throw std::runtime_error("cannot hand the cluster folder to nobody");
+      }
     }
+    // No durability needed: the data is thrown away after the tests.
+    runAsOwner({(binDir_ / "initdb").string(), "-D", (dir_ / "data").string(), "-U", "polarune",
+                "--auth=trust", "-E", "UTF8", "--locale=C", "-N", "--no-instructions"});
+    start();
+  } catch (const std::exception& e) {
+    // Keep what initdb and the server said; the folder itself goes.
+    std::string log;
+    for (const char* name : {"setup.log", "server.log"}) {
+      std::ifstream in(dir_ / name);
+      log.append(std::istreambuf_iterator<char>(in), {});
+    }
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+    throw std::runtime_error(std::string(e.what()) + "\n" + log);
   }
-  // No durability needed: the data is thrown away after the tests.
-  runAsOwner({(binDir_ / "initdb").string(), "-D", (dir_ / "data").string(), "-U", "polarune",
-              "--auth=trust", "-E", "UTF8", "--locale=C", "-N", "--no-instructions"});
-  start();
 }
 
 PostgresCluster::~PostgresCluster() {

@@ -13,6 +13,9 @@ class PostgresCluster {
   // here (see unavailableReason).
   static PostgresCluster* shared();
   static const std::string& unavailableReason();
+  // True when PostgreSQL is simply not installed (the tests skip); false when it is but
+  // did not start (the tests fail).
+  static bool notInstalled();
 
   ~PostgresCluster();
   PostgresCluster(const PostgresCluster&) = delete;

@@ -24,9 +24,10 @@ std::string backendName(const ::testing::TestParamInfo<Backend>& info) {
   return info.param == Backend::Sqlite ? "Sqlite" : "Postgres";
 }
 
-bool backendAvailable(Backend backend, std::string& reason) {
+bool backendAvailable(Backend backend, std::string& reason, bool& skip) {
   if (backend == Backend::Sqlite || PostgresCluster::shared()) return true;
   reason = PostgresCluster::unavailableReason();
+  skip = PostgresCluster::notInstalled();
   return false;
 }
 

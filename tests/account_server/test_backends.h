@@ -14,8 +14,9 @@ enum class Backend { Sqlite, Postgres };
 std::vector<Backend> allBackends();
 std::string backendName(const ::testing::TestParamInfo<Backend>& info);
 
-// True when the backend can run here; otherwise the reason, for GTEST_SKIP.
-bool backendAvailable(Backend backend, std::string& reason);
+// True when the backend can run here; otherwise the reason, and whether the test should be
+// skipped (the database is not installed) rather than fail (it is but did not start).
+bool backendAvailable(Backend backend, std::string& reason, bool& skip);
 
 // A new, empty database for the backend: a file in `folder` or a postgresql:// URI.
 std::string freshDatabase(Backend backend, const std::filesystem::path& folder);
@@ -33,9 +34,14 @@ class TempFolder {
   std::filesystem::path path_;
 };
 
-// Skips the running test when its backend cannot run here, saying why.
-#define SKIP_UNLESS_BACKEND(backend)                                  \
-  do {                                                                \
-    std::string whyNot_;                                              \
-    if (!backendAvailable(backend, whyNot_)) GTEST_SKIP() << whyNot_; \
+// Skips the running test when its backend is not installed here, or fails it when the
+// backend is installed but cannot run, saying why.
+#define SKIP_UNLESS_BACKEND(backend)                  \
+  do {                                                \
+    std::string whyNot_;                              \
+    bool skip_ = false;                               \
+    if (!backendAvailable(backend, whyNot_, skip_)) { \
+      if (skip_) GTEST_SKIP() << whyNot_;             \
+      FAIL() << whyNot_;                              \
+    }                                                 \
   } while (0)
