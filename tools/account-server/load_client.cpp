@@ -57,6 +57,7 @@ class LoadClient {
     for (const auto& [host, port] : o.servers) {
       clients_.push_back(std::make_unique<httplib::Client>(host, port));
       clients_.back()->set_keep_alive(true);
+      clients_.back()->set_tcp_nodelay(true);
       clients_.back()->set_read_timeout(60, 0);
     }
     name_ = "load-" + runId + "-" + std::to_string(index);
