@@ -19,6 +19,7 @@
 #include "common/start_up.h"
 #include "common/storage_manager.h"
 #include "components/show_window.h"
+#include "control/applied_watch.h"
 #include "control/controller.h"
 #include "history/history_service.h"
 #include "polarune/engine/app_entry.h"
@@ -95,6 +96,8 @@ extern "C" int PolaruneAppMain(const polarune::engine::AppContext* context) {
     // The history belongs to the process, not to a screen: it records whether or not a
     // window shows it.
     history::HistoryService::instance().start();
+    // Likewise whether the cooler took what was sent: the tray and scripts ask for it too.
+    AppliedWatch::instance().start();
     // The alerts watch the control for the whole run, whatever page is shown.
     AlertMonitor& alerts = AlertMonitor::instance();
     alerts.start(StorageManager::sharedPreferences());

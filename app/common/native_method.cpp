@@ -244,7 +244,11 @@ void NativeMethod::cmd(const std::string& hex, std::function<void(bool)> done) {
          [hex, done = std::move(done)](const MethodReply& reply) {
            const auto* written = reply.ok() ? reply.value.get<bool>() : nullptr;
            const bool ok = written && *written;
-           if (!ok) ControlSignals::instance().commandFailed.publish(CommandFailed{hex});
+           if (ok) {
+             ControlSignals::instance().commandWritten.publish(CommandWritten{hex});
+           } else {
+             ControlSignals::instance().commandFailed.publish(CommandFailed{hex});
+           }
            if (done) done(ok);
          });
 }

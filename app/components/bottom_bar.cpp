@@ -55,6 +55,8 @@ BottomBar::BottomBar(QWidget* parent)
   modeName_->setObjectName("modeNameLabel");
   modeName_->setStyleSheet(style);
   layout->addWidget(modeName_, 0);
+  applied_ = new AppliedMark(AppliedMark::kAutomatic, this);
+  layout->addWidget(applied_, 0);
   subscription_ = eventBus.on([this](const Event& e) {
     if (typeid(e) == typeid(UpdateBottomBarEvent)) {
       refresh();
@@ -81,6 +83,7 @@ void BottomBar::refresh() {
   const QString alerts = AlertMonitor::instance().summary();
   alertMarker_->setToolTip(alerts);
   alertMarker_->setVisible(!alerts.isEmpty());
+  applied_->refresh();
 }
 
 void BottomBar::paintEvent(QPaintEvent*) {

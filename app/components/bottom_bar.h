@@ -5,6 +5,7 @@
 // on every tick of the home page and whenever the alerts change.
 
 #include "common/subscription.h"
+#include "components/applied_mark.h"
 
 #include <QLabel>
 #include <QVector>
@@ -28,6 +29,7 @@ class BottomBar : public QWidget {
   QVector<QLabel*> cells_;
   QLabel* alertMarker_;
   QLabel* modeName_;
+  AppliedMark* applied_;  // whether the cooler follows the automatic command
   Subscription subscription_;
   Subscription alertSubscription_;
 };

@@ -49,6 +49,17 @@ struct LinkChanged {
   std::string coolerName;  // "" when down
 };
 
+// A command the bridge answered as written.
+struct CommandWritten {
+  std::string hex;
+};
+
+// A parameter block write of mode 0 document, 1 entertainment, 2 expert handed to the bridge.
+struct BlockWriteSent {
+  int mode = 0;
+  std::string hex;
+};
+
 class ControlSignals {
  public:
   static ControlSignals& instance();
@@ -59,6 +70,8 @@ class ControlSignals {
   Broadcast<AutoCommandSent> autoCommandSent;
   Broadcast<CommandFailed> commandFailed;
   Broadcast<LinkChanged> link;
+  Broadcast<CommandWritten> commandWritten;
+  Broadcast<BlockWriteSent> blockWriteSent;
 };
 
 }  // namespace polarune::app

@@ -89,7 +89,9 @@ void NativeMethod::sendBlockRead(int mode) {
 
 void NativeMethod::sendBlockWrite(int mode) {
   if (mode >= 0 && mode <= 2) {
-    cmd(protocol::blockWriteCommand(mode, blockOfMode(Global::instance(), mode)));
+    std::string hex = protocol::blockWriteCommand(mode, blockOfMode(Global::instance(), mode));
+    cmd(hex);
+    ControlSignals::instance().blockWriteSent.publish(BlockWriteSent{mode, std::move(hex)});
   }
 }
 

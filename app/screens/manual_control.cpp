@@ -214,6 +214,9 @@ void ManualControl::buildRow(ModeRow& row, QVBoxLayout* layout) {
   });
   h->addWidget(row.read, 0, Qt::AlignVCenter);
   h->addWidget(row.write, 0, Qt::AlignVCenter);
+  // A refused or unconfirmed write shows here and is left to the user: nothing resends it.
+  row.applied = new AppliedMark(mode, row.box);
+  h->addWidget(row.applied, 0, Qt::AlignVCenter);
   h->addStretch(1);
   layout->addWidget(row.box);
 }
@@ -296,6 +299,7 @@ void ManualControl::showRow(ModeRow& row) {
   }
   row.read->setText(app::tr("读取"));
   row.write->setText(app::tr("切换"));
+  row.applied->refresh();
 }
 
 void ManualControl::redraw() {

@@ -7,6 +7,7 @@
 // permission) offers all four.
 
 #include "common/events.h"
+#include "components/applied_mark.h"
 #include "components/my_text_field.h"
 #include "models/algorithm.h"
 
@@ -61,6 +62,7 @@ class ManualControl : public QWidget {
     QVector<Binding> fields;
     QPushButton* read;
     QPushButton* write;
+    AppliedMark* applied;  // whether the cooler took the last write of this block
   };
 
   void buildRow(ModeRow& row, QVBoxLayout* layout);

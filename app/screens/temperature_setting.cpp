@@ -92,6 +92,10 @@ TemperatureSetting::TemperatureSetting(QWidget* parent) : QWidget(parent) {
   auto* bottom = new QHBoxLayout;
   bottom->setContentsMargins(12, 4, 12, 8);
   bottom->addStretch(1);
+  // "应用" starts the automatic control at once; the mark shows whether the cooler follows
+  // the command it sends.
+  applied_ = new AppliedMark(AppliedMark::kAutomatic, this);
+  bottom->addWidget(applied_);
   bottom->addWidget(applyButton_);
 
   auto* layout = new QVBoxLayout(this);
@@ -188,6 +192,7 @@ void TemperatureSetting::redraw() {
     content_->setCurrentWidget(empty_);
   }
   applyButton_->setText(app::tr("应用"));
+  applied_->refresh();
 }
 
 void TemperatureSetting::switchToAdvanced() {

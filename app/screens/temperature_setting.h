@@ -7,6 +7,7 @@
 // chosen here live only in the screen until "应用" stores them and starts the control.
 
 #include "common/events.h"
+#include "components/applied_mark.h"
 #include "components/radio_button.h"
 #include "models/config.h"
 #include "screens/temperature_setting_advanced_view.h"
@@ -62,6 +63,7 @@ class TemperatureSetting : public QWidget {
   TemperatureSettingAdvancedView* advanced_;
   QWidget* empty_;
   QPushButton* applyButton_;
+  AppliedMark* applied_;
   Subscription subscription_;
 };
 

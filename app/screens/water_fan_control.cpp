@@ -98,6 +98,11 @@ WaterFanControl::WaterFanControl(QWidget* parent) : QWidget(parent) {
   auto* buttons = new QHBoxLayout;
   buttons->setContentsMargins(12, 4, 12, 10);
   buttons->addStretch(1);
+  // The saved powers travel with the automatic control's next command; the mark shows
+  // whether the cooler follows it.
+  applied_ = new AppliedMark(AppliedMark::kAutomatic, this);
+  buttons->addWidget(applied_);
+  buttons->addSpacing(8);
   buttons->addWidget(backButton_);
   buttons->addSpacing(8);
   buttons->addWidget(saveButton_);
@@ -116,6 +121,7 @@ void WaterFanControl::redraw() {
   fanLabel_->setText(app::tr("风扇功率"));
   backButton_->setText(app::tr("返回"));
   saveButton_->setText(app::tr("保存"));
+  applied_->refresh();
   waterRow_->retranslate();
   fanRow_->retranslate();
   waterRow_->showRow(CurveTable::tempDiffModeWaterPower, config.waterScheme);

@@ -6,6 +6,7 @@
 // go straight into the settings in memory and edits into the tables' custom rows, so the
 // control uses them at once; "保存" stores them, "返回" only closes.
 
+#include "components/applied_mark.h"
 #include "screens/temperature_setting_points.h"
 #include "screens/water_fan_power_line_chart.h"
 
@@ -42,6 +43,7 @@ class WaterFanControl : public QWidget {
   CurvePointRow* fanRow_;
   QPushButton* backButton_;
   QPushButton* saveButton_;
+  AppliedMark* applied_;
 };
 
 }  // namespace polarune::app
