@@ -3,6 +3,10 @@
 #include "screens/manual_control.h"
 
 #include "common/events.h"
+#include "common/my_localizations.h"
+#include "components/applied_mark.h"
+#include "control/applied_watch.h"
+#include "protocol/frame_handler.h"
 #include "screens_fixture.h"
 
 #include <QComboBox>
@@ -217,6 +221,75 @@ TEST_F(ManualControlTest, KindOutsideTheListShowsNoChoiceAndIsSentUnchanged) {
   const std::vector<std::string> switched = sent();
   ASSERT_EQ(switched.size(), 1u);
   EXPECT_EQ(switched[0].substr(6, 2), "07");
+}
+
+// The marks beside "切换": what the bridge answered, then what the cooler read back.
+class ManualControlAppliedTest : public ManualControlTest {
+ protected:
+  void SetUp() override {
+    AppliedWatch::instance().setClock([this] { return now; });
+    AppliedWatch::instance().start();
+    ManualControlTest::SetUp();
+  }
+  void TearDown() override {
+    AppliedWatch::instance().stop();
+    AppliedWatch::instance().setClock(nullptr);
+    ManualControlTest::TearDown();
+  }
+  AppliedMark* mark(int mode) { return child<AppliedMark>(row(mode), "appliedMark"); }
+  // The cooler's answer to a read of `mode`: the block it holds.
+  void answerRead(int mode, const Algorithm& held) {
+    std::vector<int> frame = {0x81 + mode, 0, 0};
+    const std::string hex = held.toHex();
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+      frame.push_back(std::stoi(hex.substr(i, 2), nullptr, 16));
+    }
+    int frames = 1;
+    FrameHandler::handle(frame, frames);
+  }
+
+  AppliedWatch::Millis now{50000};
+};
+
+TEST_F(ManualControlAppliedTest, MarksShowWhatTheCoolerTook) {
+  writeCommand = [](const std::string& hex) { return hex.rfind("820003", 0) != 0; };
+  for (int mode = 0; mode < 3; ++mode) {
+    EXPECT_EQ(mark(mode)->stateName(), "none");
+    EXPECT_TRUE(mark(mode)->toolTip().isEmpty());
+  }
+  enter(field(2, "coolValueField"), "30");
+  for (int mode = 0; mode < 3; ++mode) press(mode, "switchButton");
+  for (int mode = 0; mode < 3; ++mode) EXPECT_EQ(mark(mode)->stateName(), "pending");
+  EXPECT_EQ(mark(0)->toolTip(), app::tr("已发送，等待设备应答"));
+  sent();
+  deliverReplies();
+  // Each answered write is read back once; the refused one is neither read nor sent again.
+  EXPECT_EQ(sent(), (std::vector<std::string>{"810000", "830000"}));
+  EXPECT_EQ(mark(0)->stateName(), "written");
+  EXPECT_EQ(mark(1)->stateName(), "failed");
+  EXPECT_EQ(mark(1)->toolTip(), app::tr("写入失败，未重试"));
+
+  Algorithm clamped = global.expertAlgorithm;
+  clamped.coolValue = 25;
+  answerRead(0, global.docAlgorithm);
+  answerRead(2, clamped);
+  EXPECT_EQ(mark(0)->stateName(), "confirmed");
+  EXPECT_EQ(mark(2)->stateName(), "mismatch");
+  // The tooltip names what the cooler holds, and the row shows it.
+  EXPECT_TRUE(mark(2)->toolTip().contains(app::tr("制冷值") + " 25")) << mark(2)->toolTip().toStdString();
+  EXPECT_EQ(field(2, "coolValueField")->text(), "25");
+
+  // Again, and the cooler never answers the read.
+  press(0, "switchButton");
+  deliverReplies();
+  now += AppliedWatch::Millis(4900);
+  AppliedWatch::instance().poll();
+  EXPECT_EQ(mark(0)->stateName(), "written");
+  now += AppliedWatch::Millis(100);
+  AppliedWatch::instance().poll();
+  EXPECT_EQ(mark(0)->stateName(), "timed-out");
+  EXPECT_EQ(mark(0)->toolTip(), app::tr("设备未及时确认"));
+  EXPECT_EQ(mark(1)->stateName(), "failed");
 }
 
 }  // namespace

@@ -18,11 +18,14 @@ void BridgeFixture::SetUp() {
         if (call.method == "cmd") {
           const auto* args = call.arguments.get<engine::ValueMap>();
           const auto it = args ? args->find("hex") : engine::ValueMap::const_iterator();
-          std::lock_guard lock(mutex_);
-          sent_.push_back(args && it != args->end() && it->second.is<std::string>()
-                              ? *it->second.get<std::string>()
-                              : "<malformed cmd>");
-          result->success(Value(true));
+          const std::string hex = args && it != args->end() && it->second.is<std::string>()
+                                      ? *it->second.get<std::string>()
+                                      : "<malformed cmd>";
+          {
+            std::lock_guard lock(mutex_);
+            sent_.push_back(hex);
+          }
+          result->success(Value(writeCommand ? writeCommand(hex) : true));
         } else if (call.method == "getConnectedBleName") {
           result->success(Value(connectedName_));
         } else {

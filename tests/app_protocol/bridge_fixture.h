@@ -1,9 +1,11 @@
 #pragma once
 // A real engine with a stand-in for the native side of channel "local": it records every
-// "cmd" text in order, answers "cmd" with true and "getConnectedBleName" with a set name.
+// "cmd" text in order, answers "cmd" with true (or as writeCommand decides) and
+// "getConnectedBleName" with a set name.
 // NativeMethod is bound to the engine, so commands travel the real channel.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -25,6 +27,10 @@ class BridgeFixture : public ::testing::Test {
   std::vector<std::string> sent();
   // Runs the replies that came back to the UI side.
   void deliverReplies();
+
+  // Decides the bridge's answer to each "cmd" (true: written); runs on the platform thread.
+  // Unset, every command is written.
+  std::function<bool(const std::string& hex)> writeCommand;
 
   Global& global = Global::instance();
   NativeMethod& native = NativeMethod::instance();
