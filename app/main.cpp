@@ -102,6 +102,8 @@ extern "C" int PolaruneAppMain(const polarune::engine::AppContext* context) {
     AlertMonitor& alerts = AlertMonitor::instance();
     alerts.start(StorageManager::sharedPreferences());
     alerts.showWindow = [root] { showWindowOf(root); };
+    alerts.notFollowingKnown = true;
+    alerts.notFollowingSince = [] { return AppliedWatch::instance().otherValuesSince(); };
     Controller::instance().start();
     if (root) showMyApp(root);
   });

@@ -78,6 +78,11 @@ const AppliedRecord& AppliedTracker::latest() const {
   return latest_ >= 0 ? blocks_[latest_].record : kNothing;
 }
 
+std::optional<AppliedTracker::Millis> AppliedTracker::otherValuesSince() const {
+  if (!auto_.active || auto_.record.state == Applied::Failed) return std::nullopt;
+  return auto_.differingSince;
+}
+
 void AppliedTracker::blockWriteSent(int mode, const std::string& hex, Millis now) {
   if (mode < 0 || mode > 2) return;
   BlockTrack& t = blocks_[mode];

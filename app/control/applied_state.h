@@ -99,6 +99,9 @@ class AppliedTracker {
   const AppliedRecord& automatic() const { return auto_.record; }
   // The record of whatever was sent last (block or automatic), None before anything.
   const AppliedRecord& latest() const;
+  // Since when the status frames have reported other values than the automatic command's,
+  // while automatic control applies and its writes are not refused; none otherwise.
+  std::optional<Millis> otherValuesSince() const;
   // Bumped whenever a record's state or differences change; callers compare it.
   unsigned revision() const { return revision_; }
 

@@ -75,6 +75,14 @@ AppliedWatch::Millis AppliedWatch::now() const {
   return std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now().time_since_epoch());
 }
 
+std::optional<std::chrono::steady_clock::time_point> AppliedWatch::otherValuesSince() const {
+  const auto since = tracker_.otherValuesSince();
+  if (!since) return std::nullopt;
+  const auto offset =
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(now() - *since);
+  return std::chrono::steady_clock::now() - offset;
+}
+
 void AppliedWatch::step(const std::function<void()>& change) {
   std::array<Applied, 3> blocks{};
   std::array<std::vector<HeldDifference>, 3> blockDifferent;

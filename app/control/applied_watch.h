@@ -10,7 +10,9 @@
 // off; on by default) decides; "applied/graceSeconds" (default 15) is how long a cooler may
 // report other values than the automatic command's before it counts as not following.
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,9 @@ class AppliedWatch {
   // The name of the state of whatever was sent last ("none" before anything).
   std::string stateName() const { return appliedName(tracker_.latest().state); }
   const AppliedTracker& tracker() const { return tracker_; }
+  // Since when the cooler has reported other values than the automatic command's, on the
+  // steady clock (for the alerts, which time this themselves); none while it follows.
+  std::optional<std::chrono::steady_clock::time_point> otherValuesSince() const;
 
   Broadcast<AppliedChange> changed;
 

@@ -333,6 +333,37 @@ TEST(AppliedStateTest, GraceTimeIsTheTrackersSetting) {
   EXPECT_EQ(t.automatic().state, Applied::NotFollowing);
 }
 
+TEST(AppliedStateTest, OtherValuesSinceTheFirstDifferingFrame) {
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::optional<int> since;
+  };
+  const Case cases[] = {
+      {"follows", {autoSend(0), status(1000, 4, 42, 45)}, std::nullopt},
+      {"differs, through a repeated command",
+       {autoSend(0), status(1000, 1, 50, 50), autoSend(7500), status(8000, 1, 50, 50)},
+       1000},
+      {"differed, then followed",
+       {autoSend(0), status(1000, 1, 50, 50), status(2000, 4, 42, 45)},
+       std::nullopt},
+      {"writes refused",
+       {autoSend(0), answer(50, false, kAuto), status(1000, 1, 50, 50)},
+       std::nullopt},
+      {"taken over by a block write",
+       {autoSend(0), status(1000, 1, 50, 50), write(2000)},
+       std::nullopt},
+      {"link dropped", {autoSend(0), status(1000, 1, 50, 50), drop(2000)}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    AppliedTracker t;
+    play(t, c.steps);
+    const auto since = t.otherValuesSince();
+    EXPECT_EQ(since ? std::optional<int>(static_cast<int>(since->count())) : std::nullopt, c.since)
+        << c.name;
+  }
+}
+
 TEST(AppliedStateTest, LatestIsWhatWasSentLast) {
   AppliedTracker t;
   EXPECT_STREQ(appliedName(t.latest().state), "none");
