@@ -24,27 +24,36 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Address and undefined-behaviour sanitizers over the whole tree.
-asan: deps
-	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPOLARUNE_SANITIZE=address,undefined -DPOLARUNE_BENCH=OFF
-	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ctest --output-on-failure -j $(JOBS) -LE no-asan
+# Sanitizer builds: Debug with -O1, which keeps stack traces whole and runs the tests several
+# times faster than -O0. ASan+UBSan over the whole tree; TSan builds only the tests labelled
+# "threads" (target threaded-tests) and runs those. sanitizers/tsan.supp names only the
+# uninstrumented system libraries whose own threads TSan cannot follow.
+SAN_CMAKE = -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
+            -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DPOLARUNE_BENCH=OFF $(CMAKE_FLAGS)
 
-# Thread sanitizer for the threaded parts: engine, platform layers and the bridge.
+asan: deps
+	cmake -S . -B build-asan $(SAN_CMAKE) -DPOLARUNE_SANITIZE=address,undefined
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS) --timeout 900 -LE no-asan
+
 tsan: deps
-	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPOLARUNE_SANITIZE=thread -DPOLARUNE_BENCH=OFF
-	cmake --build build-tsan -j $(JOBS)
-	cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -L threads
+	cmake -S . -B build-tsan $(SAN_CMAKE) -DPOLARUNE_SANITIZE=thread
+	cmake --build build-tsan -j $(JOBS) --target threaded-tests
+	cd build-tsan && TSAN_OPTIONS="suppressions=$(CURDIR)/sanitizers/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+	  ctest --output-on-failure -j $(JOBS) --timeout 900 -L threads
 
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOLARUNE_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 	scripts/run-benchmarks build-bench
 
-# libFuzzer targets, built with clang; FUZZ_SECONDS per target.
+# libFuzzer targets, built with clang; FUZZ_SECONDS per target. -O1 as in the sanitizer
+# builds: the code around each target runs several times faster than at -O0.
 FUZZ_SECONDS ?= 60
 fuzz: deps
-	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPOLARUNE_FUZZ=ON -DPOLARUNE_TESTS=OFF -DPOLARUNE_BENCH=OFF
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
+	  -DPOLARUNE_FUZZ=ON -DPOLARUNE_TESTS=OFF -DPOLARUNE_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build build-fuzz -j $(JOBS) --target fuzzers
 	scripts/run-fuzzers build-fuzz $(FUZZ_SECONDS)
 

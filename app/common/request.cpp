@@ -93,7 +93,7 @@ void Request::post(const std::string& endpoint, Json& params, Success onSuccess,
   request.setTransferTimeout(0);  // the whole-exchange limit below is ours
 
   // A new client per call: no cookies or connections carried from one call to the next.
-  auto* manager = new QNetworkAccessManager();
+  auto* manager = makeClient_ ? makeClient_() : new QNetworkAccessManager();
   auto* timer = new QTimer(manager);
   timer->setSingleShot(true);
   const std::string body = params.dump(-1, ' ', false, Json::error_handler_t::replace);

@@ -17,6 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
+class QNetworkAccessManager;
+
 namespace polarune::app {
 
 class Request {
@@ -58,6 +60,12 @@ class Request {
   // Runs after each exchange has ended and its callback (if any) has run.
   void setEndedHook(std::function<void()> hook) { endedHook_ = std::move(hook); }
 
+  // Makes the network client for one exchange; Request deletes it when the exchange ends.
+  // By default a new QNetworkAccessManager. A harness that answers without a socket (the
+  // fuzz target of answer bodies) puts its own in; an empty function restores the default.
+  using ClientFactory = std::function<QNetworkAccessManager*()>;
+  void setClientFactory(ClientFactory make) { makeClient_ = std::move(make); }
+
  private:
   Request() = default;
   void ended();
@@ -65,6 +73,7 @@ class Request {
   std::chrono::milliseconds timeout_ = kDefaultTimeout;
   int outstanding_ = 0;
   std::function<void()> endedHook_;
+  ClientFactory makeClient_;
 };
 
 }  // namespace polarune::app

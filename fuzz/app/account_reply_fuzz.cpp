@@ -1,17 +1,23 @@
-// Bodies of the account server's answers, through the whole client road: a loopback HTTP
-// server answers the user-info refresh with the input as a 200 response, Request reads the
-// envelope, and a successful "data" goes through acceptServerUser into Global and the
-// preference store. Every exchange must end, whatever the body.
-#include <httplib.h>
-
+// Bodies of the account server's answers, through the whole client road: the user-info
+// refresh goes out through Request, its network client answers with the input as the body
+// of a 200 response, Request reads the envelope, and a successful "data" goes through
+// acceptServerUser into Global and the preference store. Every exchange must end, whatever
+// the body.
+//
+// The answer comes from a network client made here rather than an HTTP server on loopback:
+// a socket, the client's HTTP thread and a spun event loop cost milliseconds per input, and
+// the HTTP layer (Qt's) passes the body through unchanged anyway. Everything of ours between
+// the request going out and the exchange ending runs as it does against a real server.
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <mutex>
-#include <string>
-#include <thread>
+#include <cstring>
 
 #include "common/global.h"
 #include "common/native_method.h"
@@ -23,37 +29,66 @@ using namespace polarune::app;
 
 namespace {
 
-// Answers every POST with the body of the current input.
-class ReplyServer {
+// A finished 200 response with a fixed body, announced on the next pass of the event queue,
+// as a network reply announces its end.
+class AnswerReply : public QNetworkReply {
  public:
-  ReplyServer() {
-    server_.Post(".*", [this](const httplib::Request&, httplib::Response& res) {
-      std::lock_guard lock(mutex_);
-      res.set_content(body_, "application/json");
-    });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    if (port_ <= 0) std::abort();
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    thread_.detach();  // serves until the process ends
+  AnswerReply(QNetworkAccessManager::Operation operation, const QNetworkRequest& request,
+              const QByteArray& body, QObject* parent)
+      : QNetworkReply(parent), body_(body) {
+    setRequest(request);
+    setUrl(request.url());
+    setOperation(operation);
+    setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 200);
+    setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          setFinished(true);
+          emit finished();
+        },
+        Qt::QueuedConnection);
   }
-  std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
-  void setBody(std::string body) {
-    std::lock_guard lock(mutex_);
-    body_ = std::move(body);
+  void abort() override {}
+  bool isSequential() const override { return true; }
+  qint64 bytesAvailable() const override {
+    return body_.size() - read_ + QNetworkReply::bytesAvailable();
+  }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    const qint64 n = std::min<qint64>(maxSize, body_.size() - read_);
+    if (n <= 0) return -1;
+    std::memcpy(data, body_.constData() + read_, static_cast<std::size_t>(n));
+    read_ += n;
+    return n;
   }
 
  private:
-  httplib::Server server_;
-  int port_ = 0;
-  std::thread thread_;
-  std::mutex mutex_;
-  std::string body_;
+  QByteArray body_;
+  qint64 read_ = 0;
 };
 
-// The application object, a preference store in a temporary folder (no keyring) and the
-// server, made on the first input and kept to the end.
-ReplyServer& setUp() {
-  static ReplyServer* server = [] {
+// The client Request makes for the exchange: every request it sends gets the input back.
+class AnswerClient : public QNetworkAccessManager {
+ public:
+  explicit AnswerClient(QByteArray body) : body_(std::move(body)) {}
+
+ protected:
+  QNetworkReply* createRequest(Operation operation, const QNetworkRequest& request,
+                               QIODevice*) override {
+    return new AnswerReply(operation, request, body_, this);
+  }
+
+ private:
+  QByteArray body_;
+};
+
+// The application object and a preference store in a temporary folder (no keyring), made on
+// the first input and kept to the end.
+void setUp() {
+  static const bool done = [] {
     static int argc = 1;
     static char name[] = "fuzz_account_reply";
     static char* argv[] = {name, nullptr};
@@ -72,18 +107,17 @@ ReplyServer& setUp() {
         },
         options);
     if (!open) loop.exec();
-    auto* s = new ReplyServer();
-    NativeMethod::instance().setString(Request::kBaseUrlKey, s->baseUrl());
-    return s;
+    return true;
   }();
-  return *server;
+  (void)done;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  ReplyServer& server = setUp();
-  server.setBody(std::string(reinterpret_cast<const char*>(data), size));
+  setUp();
+  const QByteArray body(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+  Request::instance().setClientFactory([&body] { return new AnswerClient(body); });
 
   Global& global = Global::instance();
   global.reset();
@@ -91,12 +125,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   user.token = "fuzz-token";
   global.user = user;
 
-  QEventLoop loop;
-  Request::instance().setEndedHook([&loop] { loop.quit(); });
   Util::loadUserInfo({});
   if (Request::instance().outstanding() != 1) std::abort();
-  loop.exec();
-  Request::instance().setEndedHook({});
+  // Delivers the answer and everything it queues, then deletes the finished client.
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   if (Request::instance().outstanding() != 0) std::abort();
+  Request::instance().setClientFactory({});
   return 0;
 }

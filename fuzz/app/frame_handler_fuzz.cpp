@@ -35,17 +35,19 @@ std::vector<std::vector<int>> splitFrames(std::span<const std::uint8_t> input) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto& bridge = fuzz::BridgeStandIn::instance();
   Global::instance().reset();
-  bridge.settle();
-  bridge.takeCommands();
 
+  // The calls a frame makes are settled once, after the last frame, not after each one:
+  // every handoff to the bridge's thread costs a thread switch, and in this program the
+  // answers only fire events nobody here listens to, so no frame reads differently for it.
+  // The previous input ended settled, so nothing of it is left over.
   const auto frames = splitFrames({data, size});
   int frameCount = 0;
   for (const auto& frame : frames) {
     const int before = frameCount;
     FrameHandler::handle(frame, frameCount);
     if (frameCount != before + 1) std::abort();
-    bridge.settle();
   }
+  bridge.settle();
 
   const std::vector<std::string> startUpQueries = {"4e000101", "810000", "820000", "830000"};
   const auto sent = bridge.takeCommands();
