@@ -24,31 +24,31 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Sanitizer builds: Debug with -O1, which keeps stack traces whole and runs the tests several
-# times faster than -O0. ASan+UBSan over the whole tree; TSan builds only the tests labelled
-# "threads" (target threaded-tests) and runs those. sanitizers/tsan.supp names only the
-# uninstrumented system libraries whose own threads TSan cannot follow.
-SAN_CMAKE = -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
-            -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DPOLARUNE_BENCH=OFF $(CMAKE_FLAGS)
+# Sanitizer builds. ASan+UBSan builds the whole tree and runs every test. TSan builds only
+# the tests labelled "threads" and what they run (target threaded-tests), at -O1, which
+# compiles no slower than -O0 under TSan and runs the tests faster; sanitizers/tsan.supp
+# names the uninstrumented system libraries whose own threads TSan cannot follow.
+SAN_CMAKE = -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPOLARUNE_BENCH=OFF $(CMAKE_FLAGS)
 
 asan: deps
 	cmake -S . -B build-asan $(SAN_CMAKE) -DPOLARUNE_SANITIZE=address,undefined
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ctest --output-on-failure -j $(JOBS) --timeout 900 -LE no-asan
+	cd build-asan && ctest --output-on-failure -j $(JOBS) -LE no-asan
 
 tsan: deps
-	cmake -S . -B build-tsan $(SAN_CMAKE) -DPOLARUNE_SANITIZE=thread
+	cmake -S . -B build-tsan $(SAN_CMAKE) -DPOLARUNE_SANITIZE=thread \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
 	cmake --build build-tsan -j $(JOBS) --target threaded-tests
 	cd build-tsan && TSAN_OPTIONS="suppressions=$(CURDIR)/sanitizers/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
-	  ctest --output-on-failure -j $(JOBS) --timeout 900 -L threads
+	  ctest --output-on-failure -j $(JOBS) -L threads
 
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOLARUNE_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 	scripts/run-benchmarks build-bench
 
-# libFuzzer targets, built with clang; FUZZ_SECONDS per target. -O1 as in the sanitizer
-# builds: the code around each target runs several times faster than at -O0.
+# libFuzzer targets, built with clang; FUZZ_SECONDS per target. At -O1: the code each
+# target calls runs several times faster than at -O0, so more inputs are tried per second.
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \

@@ -4,7 +4,11 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMetaMethod>
 #include <QObject>
+#include <deque>
+#include <functional>
+#include <mutex>
 
 #include "polarune/engine/codec.h"
 #include "polarune/engine/engine_core.h"
@@ -21,13 +25,54 @@ std::string loadError(const std::string& module, const char* reason) {
   return "cannot load the app module " + module + ": " + why;
 }
 
-// Lives on the Qt main thread: queued invocations on it run the UI side's tasks there, and
-// deleting it discards whatever is still queued. It also watches the application for font
-// changes, which Qt announces to the application object and top-level windows only.
+// Lives on the Qt main thread: tasks posted to it from any thread run there, one per queued
+// call, in the order posted, and deleting it discards whatever is still queued. It also
+// watches the application for font changes, which Qt announces to the application object
+// and top-level windows only.
+//
+// The tasks wait in a queue of ours under a std::mutex, and the queued call that runs them
+// carries no data: every hand-over between threads goes through a lock that race checkers
+// see. (A closure handed to Qt's own queue crosses threads under Qt's internal locks, which
+// an uninstrumented Qt hides from ThreadSanitizer.)
 class UiContext final : public QObject {
+  Q_OBJECT
+
  public:
   explicit UiContext(Engine* engine) : engine_(engine) {
     if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
+  }
+
+  ~UiContext() override {
+    std::deque<std::function<void()>> dropped;
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+      dropped.swap(tasks_);
+    }
+    // Destroyed here, outside the lock: a task's destructor may post again, and is dropped.
+  }
+
+  // Any thread.
+  void post(std::function<void()> task) {
+    {
+      std::lock_guard lock(mutex_);
+      if (closed_) return;
+      tasks_.push_back(std::move(task));
+    }
+    static const QMetaMethod runOne =
+        staticMetaObject.method(staticMetaObject.indexOfMethod("runOne()"));
+    runOne.invoke(this, Qt::QueuedConnection);
+  }
+
+  Q_INVOKABLE void runOne() {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(mutex_);
+      if (tasks_.empty()) return;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    task();
   }
 
  protected:
@@ -39,6 +84,9 @@ class UiContext final : public QObject {
 
  private:
   Engine* engine_;
+  std::mutex mutex_;
+  std::deque<std::function<void()>> tasks_;
+  bool closed_ = false;
 };
 
 }  // namespace
@@ -54,10 +102,9 @@ struct Engine::Impl {
 
 Engine::Engine() : impl_(std::make_unique<Impl>()) {
   impl_->uiContext = std::make_unique<UiContext>(this);
-  QObject* target = impl_->uiContext.get();
-  impl_->core = std::make_unique<EngineCore>([target](std::function<void()> task) {
-    QMetaObject::invokeMethod(target, std::move(task), Qt::QueuedConnection);
-  });
+  UiContext* target = impl_->uiContext.get();
+  impl_->core = std::make_unique<EngineCore>(
+      [target](std::function<void()> task) { target->post(std::move(task)); });
 }
 
 Engine::~Engine() {
@@ -131,3 +178,5 @@ void Engine::reloadSystemFonts() {
 }
 
 }  // namespace polarune::engine
+
+#include "engine.moc"
