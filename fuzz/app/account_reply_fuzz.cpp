@@ -42,6 +42,7 @@ class AnswerReply : public QNetworkReply {
     setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 200);
     setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    setHeader(QNetworkRequest::ContentLengthHeader, body_.size());
     QMetaObject::invokeMethod(
         this,
         [this] {
@@ -51,15 +52,14 @@ class AnswerReply : public QNetworkReply {
         Qt::QueuedConnection);
   }
   void abort() override {}
-  bool isSequential() const override { return true; }
-  qint64 bytesAvailable() const override {
-    return body_.size() - read_ + QNetworkReply::bytesAvailable();
-  }
+  // Random access with a known size, so readAll() takes the body in one piece of its size.
+  bool isSequential() const override { return false; }
+  qint64 size() const override { return body_.size(); }
 
  protected:
   qint64 readData(char* data, qint64 maxSize) override {
     const qint64 n = std::min<qint64>(maxSize, body_.size() - read_);
-    if (n <= 0) return -1;
+    if (n <= 0) return 0;
     std::memcpy(data, body_.constData() + read_, static_cast<std::size_t>(n));
     read_ += n;
     return n;
@@ -92,6 +92,8 @@ void setUp() {
     static int argc = 1;
     static char name[] = "fuzz_account_reply";
     static char* argv[] = {name, nullptr};
+    // Qt's own event dispatcher: registering the exchange's timer costs less than with GLib's.
+    qputenv("QT_NO_GLIB", "1");
     new QCoreApplication(argc, argv);
     static QTemporaryDir dir;
     if (!dir.isValid()) std::abort();

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto& bridge = fuzz::BridgeStandIn::instance();
   Global::instance().reset();
 
-  // The calls a frame makes are settled once, after the last frame, not after each one:
+  // The calls the frames make are settled once, after the last frame, not after each one:
   // every handoff to the bridge's thread costs a thread switch, and in this program the
   // answers only fire events nobody here listens to, so no frame reads differently for it.
   // The previous input ended settled, so nothing of it is left over.
@@ -47,10 +47,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FrameHandler::handle(frame, frameCount);
     if (frameCount != before + 1) std::abort();
   }
-  bridge.settle();
 
   const std::vector<std::string> startUpQueries = {"4e000101", "810000", "820000", "830000"};
-  const auto sent = bridge.takeCommands();
+  const auto sent = bridge.takeCommands();  // every call has reached the bridge
+  bridge.engine().runPendingUiTasks();      // and every answer is back
   if (frames.empty() ? !sent.empty() : sent != startUpQueries) std::abort();
   return 0;
 }
