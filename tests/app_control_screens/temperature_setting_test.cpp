@@ -3,9 +3,13 @@
 #include "screens/temperature_setting.h"
 
 #include "common/events.h"
+#include "common/my_localizations.h"
 #include "common/request.h"
+#include "components/applied_mark.h"
+#include "control/applied_watch.h"
 #include "loopback_server.h"
 #include "protocol/device_commands.h"
+#include "protocol/frame_handler.h"
 #include "screens_fixture.h"
 
 #include <QPushButton>
@@ -171,6 +175,58 @@ TEST_F(TemperatureSettingTest, SimpleViewRangesApplyOnANewProtocolCoolerToo) {
                         Const::value(CurveTable::tempDiffModeFanPower, 0, 6).value(), 1)});
   ASSERT_TRUE(storedConfig());
   EXPECT_EQ((*storedConfig())["entertainmentModeDifference"], 6);
+}
+
+// The mark beside "应用" follows the automatic command it sent, as does the status bar's.
+TEST_F(TemperatureSettingTest, ApplyMarkFollowsWhatTheCoolerReports) {
+  AppliedWatch& watch = AppliedWatch::instance();
+  AppliedWatch::Millis now{70000};
+  watch.setClock([&now] { return now; });
+  watch.start();
+  struct Stop {
+    ~Stop() {
+      AppliedWatch::instance().stop();
+      AppliedWatch::instance().setClock(nullptr);
+    }
+  } stop;
+  global.fan.version = 3;
+  global.fan.cpuTemp = 45;
+  open();
+  auto* mark = child<AppliedMark>(screen, "appliedMark");
+  EXPECT_EQ(mark->stateName(), "none");
+  pressApply();
+  EXPECT_EQ(mark->stateName(), "pending");
+  const std::vector<std::string> commands = sent();
+  ASSERT_EQ(commands.size(), 1u);
+  const int water = std::stoi(commands[0].substr(14, 2), nullptr, 16);
+  const int fan = std::stoi(commands[0].substr(24, 2), nullptr, 16);
+  deliverReplies();
+  EXPECT_EQ(mark->stateName(), "written");
+
+  // Status frames: first with other powers than sent (no verdict yet), then the sent ones,
+  // then other ones again for the grace time.
+  const auto status = [&](int w, int f) {
+    std::vector<int> frame(15, 0);
+    frame[0] = 0xc0;
+    frame[2] = 3;
+    frame[3] = 4;
+    frame[13] = w;
+    frame[14] = f;
+    int frames = 1;
+    FrameHandler::handle(frame, frames);
+  };
+  status(water + 1, fan);
+  EXPECT_EQ(mark->stateName(), "written");
+  status(water, fan);
+  EXPECT_EQ(mark->stateName(), "confirmed");
+  EXPECT_EQ(mark->toolTip(), app::tr("设备已确认"));
+  status(water, fan + 10);
+  EXPECT_EQ(mark->stateName(), "mismatch");
+  EXPECT_TRUE(mark->toolTip().contains(app::tr("风扇功率") + " " + QString::number(fan + 10)));
+  now += AppliedWatch::Millis(15000);
+  status(water, fan + 10);
+  EXPECT_EQ(mark->stateName(), "not-following");
+  EXPECT_EQ(watch.stateName(), "not-following");
 }
 
 TEST_F(TemperatureSettingTest, SwitchToSimpleNeedsNothingAndIsStored) {
