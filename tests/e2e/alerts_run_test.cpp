@@ -1,8 +1,9 @@
 // The alerts of the whole program, on the private session bus the test runs on, with
 // python3-dbusmock's notification daemon: a cooler that goes silent raises "link lost" once,
 // critical, and its reconnect replaces that very notification with the recovery; a CPU whose
-// readings climb past the threshold raises "CPU hot" once. Both programs run at once and
-// share the daemon; their notifications are told apart by title.
+// readings climb past the threshold raises "CPU hot" once; a cooler that ignores the
+// automatic commands raises "not following". The programs run at once and share the daemon;
+// their notifications are told apart by title.
 #include "notification_daemon.h"
 #include "program_run.h"
 
@@ -47,7 +48,7 @@ std::string cpuReadings() {
   return list + "]";
 }
 
-TEST(AlertsRun, LinkLostOnceThenRecoveredInPlaceAndCpuHotOnce) {
+TEST(AlertsRun, LinkLostOnceThenRecoveredInPlaceCpuHotOnceAndNotFollowing) {
   int argc = 1;
   char name[] = "e2e_alerts_test";
   char* argv[] = {name, nullptr};
@@ -72,6 +73,16 @@ TEST(AlertsRun, LinkLostOnceThenRecoveredInPlaceAndCpuHotOnce) {
   ProgramRun cpuClimbs(R"({"cpuTemperature": )" + cpuReadings() + "}",
                        R"({"blueAutoConnect":false,"langCode":"zh"})", hot);
 
+  ProgramExtras ignoring;
+  ignoring.sessionBus = bus;
+  ignoring.settings = {{"alerts/not-following/enabled", "true"}};
+  // Power curve at 45 °C: the automatic commands ask for other powers than the cooler keeps.
+  ProgramRun ignoresCommands(
+      R"({"cpuTemperature": 45, "coolers": [{"name": "Cooler-N", "id": "AA:BB:CC:DD:EE:15",
+          "generation": 3, "mode": 4, "ignoreAutoCommands": true}]})",
+      R"({"blueAutoConnect":true,"blueAutoConnectName":"Cooler-N","modeIndex":2,"langCode":"zh"})",
+      ignoring);
+
   const std::string raisedLink = "log   info  alert link-lost raised: ";
   const std::string recoveredLink = "log   info  alert link-lost recovered: ";
   auto has = [](const std::vector<std::string>& lines, const std::string& head) {
@@ -83,11 +94,17 @@ TEST(AlertsRun, LinkLostOnceThenRecoveredInPlaceAndCpuHotOnce) {
   ASSERT_TRUE(cpuClimbs.waitUntil(
       [&](const auto& l) { return has(l, "log   info  alert cpu-hot raised: "); }, 60s))
       << cpuClimbs.errors();
-  // The recovery's call may still be on its way to the daemon.
+  ASSERT_TRUE(ignoresCommands.waitUntil(
+      [&](const auto& l) { return has(l, "log   info  alert not-following raised: "); }, 60s))
+      << ignoresCommands.errors();
+  // The last calls may still be on their way to the daemon.
   std::vector<NotifyCall> calls;
   for (int i = 0; i < 100; ++i) {
     calls = daemon.notifyCalls();
-    if (titled(calls, "冷却器连接中断").size() >= 2 && !titled(calls, "CPU温度过高").empty()) break;
+    if (titled(calls, "冷却器连接中断").size() >= 2 && !titled(calls, "CPU温度过高").empty() &&
+        !titled(calls, "冷却器未执行命令").empty()) {
+      break;
+    }
     QThread::msleep(100);
   }
 
@@ -111,6 +128,10 @@ TEST(AlertsRun, LinkLostOnceThenRecoveredInPlaceAndCpuHotOnce) {
   EXPECT_TRUE(cpu[0].call.body.contains("95")) << cpu[0].call.body.toStdString();
   // Raised once: every later call for it replaces that first notification.
   for (std::size_t i = 1; i < cpu.size(); ++i) EXPECT_EQ(cpu[i].call.replacesId, cpu[0].id);
+
+  const auto ignored = titled(calls, "冷却器未执行命令");
+  ASSERT_FALSE(ignored.empty());
+  EXPECT_EQ(urgencyByte(ignored[0].call), 1);
 }
 
 }  // namespace
