@@ -23,6 +23,7 @@
 #include "control/controller.h"
 #include "history/history_service.h"
 #include "polarune/engine/app_entry.h"
+#include "scripting/cooler_interface.h"
 
 #include "screens/advanced_setting.h"
 #include "screens/my_home_page.h"
@@ -105,6 +106,8 @@ extern "C" int PolaruneAppMain(const polarune::engine::AppContext* context) {
     alerts.notFollowingKnown = true;
     alerts.notFollowingSince = [] { return AppliedWatch::instance().otherValuesSince(); };
     Controller::instance().start();
+    // Panels and scripts read and switch the cooler through the session bus.
+    ScriptingService::instance().start();
     if (root) showMyApp(root);
   });
   return 0;

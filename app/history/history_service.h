@@ -38,7 +38,8 @@ class HistoryService {
   LinkHealth& linkHealth() { return linkHealth_; }
 
   // For scripts: the readings of `metric` ("cpu", "water", ...) after sinceMs, at most max,
-  // oldest first. Empty when history is off or the name is unknown.
+  // oldest first (the newest max when there are more). Empty when history is off or the
+  // name is unknown.
   std::vector<std::pair<std::int64_t, double>> since(const std::string& metric,
                                                      std::int64_t sinceMs, std::size_t max);
   // Writes range `range` ("5m", "1h", "24h", "7d", "30d") of the named series (all when

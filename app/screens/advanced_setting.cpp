@@ -10,6 +10,7 @@
 #include "screens/System_info_page.h"
 #include "screens/alerts_page.h"
 #include "screens/sync_config_page.h"
+#include "scripting/scripting_settings.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -185,6 +186,13 @@ AdvancedSetting::AdvancedSetting(QWidget* parent) : QWidget(parent) {
   alertsTile_ = makeTile("alertsTile", true, QStyle::SP_MessageBoxWarning, nullptr, true);
   connect(static_cast<QPushButton*>(alertsTile_.row), &QPushButton::clicked, this,
           [this] { pushPage(this, new AlertsPage); });
+  scripting_ = new ToggleSwitch;
+  scripting_->setObjectName("scriptingSwitch");
+  scriptingTile_ = makeTile("scriptingTile", false, QStyle::SP_CommandLink, scripting_, false);
+  connect(scripting_, &ToggleSwitch::clicked, this, [this](bool on) {
+    setScriptControlAllowed(on);
+    refresh();
+  });
   versionTile_ = makeTile("softVersionTile", false, QStyle::SP_ComputerIcon, nullptr, false);
   // The version can be selected and copied; a label's menu offers copy and select-all only.
   versionTile_.trailing->setObjectName("softVersionLabel");
@@ -295,6 +303,10 @@ void AdvancedSetting::refresh() {
   resetTile_.row->setVisible(g.fan.version >= 1);
   infoTile_.title->setText(app::tr("系统信息"));
   alertsTile_.title->setText(app::tr("告警"));
+  scriptingTile_.title->setText(app::tr("允许脚本控制"));
+  setSubtitle(scriptingTile_, app::tr("其他程序可经 D-Bus 切换模式、连接或断开"));
+  scripting_->setChecked(scriptControlAllowed());
+  scripting_->update();
 
   versionTile_.title->setText(app::tr("软件版本"));
   setSubtitle(versionTile_, "build:" + QString::fromStdString(g.softBuildVersion.value_or("")));

@@ -66,6 +66,8 @@ class AdvancedSetting : public QWidget {
   Tile resetTile_;
   Tile infoTile_;
   Tile alertsTile_;
+  ToggleSwitch* scripting_ = nullptr;
+  Tile scriptingTile_;
   Tile versionTile_;
   QWidget* langItems_ = nullptr;
   QWidget* fontItems_ = nullptr;

@@ -2,7 +2,9 @@
 // switch and the factory reset entry.
 #include "screens/advanced_setting.h"
 #include "common/global.h"
+#include "common/storage_manager.h"
 #include "components/dialogs.h"
+#include "scripting/scripting_settings.h"
 #include "settings_fixture.h"
 
 #include <QLabel>
@@ -81,6 +83,25 @@ TEST_F(AdvancedSettingTest, AutoConnectSwitchIsStoredAtOnce) {
   EXPECT_EQ((*storedJson("KConfig"))["blueAutoConnect"], false);
   QTest::mouseClick(toggle, Qt::LeftButton);
   EXPECT_EQ((*storedJson("KConfig"))["blueAutoConnect"], true);
+}
+
+// Scripts may change the cooler only once the user allows it; the switch is stored at once,
+// beside the synced settings record and not in it.
+TEST_F(AdvancedSettingTest, ScriptingSwitchIsOffByDefaultAndStoredOutsideTheRecord) {
+  AdvancedSetting* page = openSettings();
+  auto* toggle = child<ToggleSwitch>(page, "scriptingSwitch");
+  EXPECT_FALSE(toggle->isChecked());
+  EXPECT_FALSE(scriptControlAllowed());
+  const auto record = storedJson("KConfig");
+  for (const auto& [press, allowed] : {std::pair{1, true}, std::pair{2, false}}) {
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_EQ(toggle->isChecked(), allowed) << press;
+    EXPECT_EQ(scriptControlAllowed(), allowed) << press;
+    EXPECT_EQ(StorageManager::sharedPreferences()->getString("scripting/allowControl"),
+              allowed ? "1" : "0")
+        << press;
+  }
+  EXPECT_EQ(storedJson("KConfig"), record);
 }
 
 TEST_F(AdvancedSettingTest, FactoryResetOnlyFromVersionOneAndOnlyWhenConfirmed) {

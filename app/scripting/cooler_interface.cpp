@@ -1,0 +1,244 @@
+#include "scripting/cooler_interface.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QFileInfo>
+
+#include <algorithm>
+
+#include "alerts/alert_monitor.h"
+#include "common/global.h"
+#include "common/log_util.h"
+#include "control/control_signals.h"
+#include "control/controller.h"
+#include "history/history_service.h"
+#include "protocol/frame_parsing.h"
+#include "scripting/history_since.h"
+#include "scripting/scripting_settings.h"
+
+namespace polarune::app {
+
+namespace {
+
+constexpr const char* kAccessDenied = "org.freedesktop.DBus.Error.AccessDenied";
+constexpr const char* kInvalidArgs = "org.freedesktop.DBus.Error.InvalidArgs";
+constexpr const char* kLimitsExceeded = "org.freedesktop.DBus.Error.LimitsExceeded";
+constexpr const char* kFailed = "org.freedesktop.DBus.Error.Failed";
+
+// The most readings one GetHistory answer carries (a day of raw samples is 86 400).
+constexpr uint kMaxHistoryPoints = 100'000;
+// A since this far past the program's clock is a mistake, not clock skew.
+constexpr qint64 kFutureSlackMs = 60'000;
+
+bool isStatusFrame(int kind) {
+  return kind == protocol::kOldStatusFrame || kind == protocol::kNewStatusFrame;
+}
+
+}  // namespace
+
+QDBusArgument& operator<<(QDBusArgument& arg, const HistoryPoint& p) {
+  arg.beginStructure();
+  arg << p.timeMs << p.value;
+  arg.endStructure();
+  return arg;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& arg, HistoryPoint& p) {
+  arg.beginStructure();
+  arg >> p.timeMs >> p.value;
+  arg.endStructure();
+  return arg;
+}
+
+CoolerInterface::CoolerInterface(QDBusConnection bus, QObject* parent)
+    : QObject(parent), bus_(std::move(bus)) {
+  qDBusRegisterMetaType<HistoryPoint>();
+  qDBusRegisterMetaType<HistoryPoints>();
+  ControlSignals& control = ControlSignals::instance();
+  subscriptions_.push_back(control.tick.listen([this](const LoopTick& t) {
+    haveCpu_ = true;
+    cpu_ = t.cpuTemperature;
+    // A connected cooler's status frames carry the announcements; without one the CPU
+    // reading is announced on its own tick.
+    if (Global::instance().blueConnectName.empty()) announceChanges();
+  }));
+  subscriptions_.push_back(control.frameRead.listen([this](const FrameRead& f) {
+    if (!isStatusFrame(f.kind)) return;
+    statusSinceLink_ = true;
+    announceChanges();
+  }));
+  subscriptions_.push_back(control.link.listen([this](const LinkChanged&) {
+    statusSinceLink_ = false;
+    announceChanges();
+  }));
+  subscriptions_.push_back(
+      AlertMonitor::instance().changed.listen([this](int) { announceChanges(); }));
+  announced_ = status().properties();
+}
+
+CoolerInterface::~CoolerInterface() = default;
+
+CoolerStatus CoolerInterface::status() const {
+  const ControlState state = Controller::instance().state();
+  const Fan& fan = Global::instance().fan;
+  CoolerStatus s;
+  s.connected = !state.connectedName.empty();
+  s.coolerName = QString::fromStdString(state.connectedName);
+  if (haveCpu_) s.cpuTemperature = cpu_;
+  if (s.connected && statusSinceLink_) {
+    s.waterTemperature = fan.hotTemp;
+    s.ambientTemperature = fan.envTemp;
+    s.leftPlateTemperature = fan.letftPanelTemp;
+    s.rightPlateTemperature = fan.rightPanelTemp;
+    s.pumpPower = fan.waterPower;
+    s.fanPower = fan.fanPower;
+    s.mode = scriptModeName(state.modeKey);
+  }
+  s.appliedState = QString::fromStdString(appliedStateName());
+  for (const std::string& id : AlertMonitor::instance().activeIds()) {
+    s.alerts << QString::fromStdString(id);
+  }
+  return s;
+}
+
+void CoolerInterface::announceChanges() {
+  const QVariantMap now = status().properties();
+  const QStringList names = changedProperties(announced_, now);
+  announced_ = now;
+  if (names.isEmpty()) return;
+  QVariantMap changed;
+  for (const QString& n : names) changed.insert(n, now.value(n));
+  QDBusMessage signal = QDBusMessage::createSignal(
+      kScriptingPath, "org.freedesktop.DBus.Properties", "PropertiesChanged");
+  signal << QString(kScriptingInterface) << changed << QStringList();
+  bus_.send(signal);
+}
+
+void CoolerInterface::refuse(const QString& name, const QString& text) {
+  sendErrorReply(name, text);
+}
+
+bool CoolerInterface::mayChangeCooler() {
+  if (!scriptControlAllowed()) {
+    refuse(kAccessDenied,
+           "scripts may not control the cooler; turn on \"Allow scripts to control the "
+           "cooler\" in polarune's advanced settings");
+    return false;
+  }
+  if (!commands_.take()) {
+    refuse(kLimitsExceeded, "too many commands; try again in a second");
+    return false;
+  }
+  return true;
+}
+
+bool CoolerInterface::mayRead() {
+  if (reads_.take()) return true;
+  refuse(kLimitsExceeded, "too many history reads; try again in a second");
+  return false;
+}
+
+void CoolerInterface::SwitchMode(const QString& mode) {
+  const int number = modeNumberOfScriptName(mode);
+  if (number < 0) {
+    refuse(kInvalidArgs,
+           "unknown mode \"" + mode + "\"; use document, entertainment, expert or auto");
+    return;
+  }
+  if (!mayChangeCooler()) return;
+  LogUtil::info("scripting: switch mode " + mode.toStdString());
+  Controller::instance().switchMode(number);
+}
+
+void CoolerInterface::Connect(const QString& name) {
+  if (!mayChangeCooler()) return;
+  LogUtil::info("scripting: connect " + name.toStdString());
+  Controller::instance().connect(name.toStdString());
+}
+
+void CoolerInterface::Disconnect() {
+  if (!mayChangeCooler()) return;
+  LogUtil::info("scripting: disconnect");
+  Controller::instance().disconnect();
+}
+
+bool CoolerInterface::validSince(qint64 sinceMs) {
+  auto* store = history::HistoryService::instance().store();
+  if (!store) {
+    refuse(kFailed, "history is off (polarune's monitor settings)");
+    return false;
+  }
+  if (sinceMs < 0 || sinceMs > store->now() + kFutureSlackMs) {
+    refuse(kInvalidArgs,
+           QString("since %1 is not a time in the past (UTC milliseconds)").arg(sinceMs));
+    return false;
+  }
+  return true;
+}
+
+HistoryPoints CoolerInterface::GetHistory(const QString& metric, qint64 sinceMs, uint max) {
+  if (!history::metricFromName(metric.toStdString())) {
+    refuse(kInvalidArgs, "unknown metric \"" + metric +
+                             "\"; use cpu, water, ambient, plate_left, plate_right, pump or fan");
+    return {};
+  }
+  if (!validSince(sinceMs) || !mayRead()) return {};
+  const uint limit = max == 0 ? kMaxHistoryPoints : std::min(max, kMaxHistoryPoints);
+  HistoryPoints points;
+  for (const auto& [t, v] :
+       history::HistoryService::instance().since(metric.toStdString(), sinceMs, limit)) {
+    points.push_back({t, v});
+  }
+  return points;
+}
+
+void CoolerInterface::ExportCsv(qint64 sinceMs, const QString& path) {
+  if (path.isEmpty() || QFileInfo(path).isRelative()) {
+    refuse(kInvalidArgs, "the export path must be absolute: \"" + path + "\"");
+    return;
+  }
+  if (!validSince(sinceMs) || !mayRead()) return;
+  std::string error;
+  if (!history::exportCsvSince(*history::HistoryService::instance().store(), sinceMs,
+                               path.toStdString(), &error)) {
+    refuse(kFailed, QString::fromStdString(error));
+  }
+}
+
+ScriptingService& ScriptingService::instance() {
+  static ScriptingService* service = new ScriptingService();  // lives until the process ends
+  return *service;
+}
+
+void ScriptingService::start() {
+  if (interface_) return;
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) {
+    LogUtil::info("scripting: no session bus, the D-Bus interface is off");
+    return;
+  }
+  auto* object = new CoolerInterface(bus);
+  if (!bus.registerObject(kScriptingPath, object,
+                          QDBusConnection::ExportAllProperties | QDBusConnection::ExportAllSlots) ||
+      !bus.registerService(kScriptingService)) {
+    LogUtil::info("scripting: the D-Bus name " + std::string(kScriptingService) +
+                  " is taken (another polarune runs), the D-Bus interface is off");
+    bus.unregisterObject(kScriptingPath);
+    delete object;
+    return;
+  }
+  interface_ = object;
+}
+
+void ScriptingService::stop() {
+  if (!interface_) return;
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  bus.unregisterService(kScriptingService);
+  bus.unregisterObject(kScriptingPath);
+  delete interface_;
+  interface_ = nullptr;
+}
+
+}  // namespace polarune::app

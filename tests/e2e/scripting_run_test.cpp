@@ -1,0 +1,333 @@
+// The scripting interface of the whole program on the private session bus the test runs on:
+// the real polarune against a simulated cooler, called through QtDBus as any script would.
+// Each test starts its own program, so the one bus name is free again for the next.
+#include "program_run.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusVariant>
+#include <QDateTime>
+#include <QObject>
+#include <QVariantMap>
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+namespace polarune::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kService = "io.github.polarune.Polarune";
+const QString kPath = "/io/github/polarune/Polarune/Cooler1";
+const QString kInterface = "io.github.polarune.Polarune.Cooler1";
+
+const std::string kCooler =
+    R"({"name": "Cooler-S", "id": "AA:BB:CC:DD:EE:31", "generation": 3, "mode": 4})";
+
+std::string world(const std::string& cpu) {
+  return R"({"cpuTemperature": )" + cpu + R"(, "coolers": [)" + kCooler + "]}";
+}
+
+std::string config(bool autoConnect) {
+  return std::string(R"({"blueAutoConnect":)") + (autoConnect ? "true" : "false") +
+         R"(,"blueAutoConnectName":"Cooler-S","langCode":"zh"})";
+}
+
+QDBusMessage call(const QString& method, const QVariantList& args = {}) {
+  QDBusMessage m = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
+  m.setArguments(args);
+  return QDBusConnection::sessionBus().call(m, QDBus::Block, 10'000);
+}
+
+QVariantMap properties() {
+  QDBusMessage m =
+      QDBusMessage::createMethodCall(kService, kPath, "org.freedesktop.DBus.Properties", "GetAll");
+  m << kInterface;
+  const QDBusMessage reply = QDBusConnection::sessionBus().call(m, QDBus::Block, 10'000);
+  if (reply.type() != QDBusMessage::ReplyMessage) return {};
+  return qdbus_cast<QVariantMap>(reply.arguments().value(0));
+}
+
+// Collects the interface's PropertiesChanged signals.
+class ChangeLog : public QObject {
+  Q_OBJECT
+ public:
+  ChangeLog() {
+    QDBusConnection::sessionBus().connect(kService, kPath, "org.freedesktop.DBus.Properties",
+                                          "PropertiesChanged", this,
+                                          SLOT(onChanged(QString, QVariantMap, QStringList)));
+  }
+  std::vector<QVariantMap> changes;
+ public slots:
+  void onChanged(const QString& interface, const QVariantMap& changed, const QStringList&) {
+    if (interface == kInterface) changes.push_back(changed);
+  }
+};
+
+// Reads the program's output and delivers the bus's signals until `done` holds.
+bool until(ProgramRun& run, const std::function<bool()>& done,
+           std::chrono::milliseconds limit = 60s) {
+  return run.waitUntil(
+      [&](const auto&) {
+        QCoreApplication::processEvents();
+        return done();
+      },
+      limit);
+}
+
+class ScriptingRun : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static int argc = 1;
+    static char name[] = "e2e_scripting_test";
+    static char* argv[] = {name, nullptr};
+    app = new QCoreApplication(argc, argv);
+  }
+
+  ProgramExtras onBus(std::map<std::string, std::string> settings = {}) {
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    EXPECT_NE(bus, nullptr) << "run under dbus-run-session";
+    ProgramExtras extras;
+    extras.sessionBus = bus ? bus : "";
+    extras.settings = std::move(settings);
+    return extras;
+  }
+
+  static inline QCoreApplication* app = nullptr;
+};
+
+bool isConnectedWithStatus(const QVariantMap& p) {
+  return p.value("Connected").toBool() && !std::isnan(p.value("WaterTemperature").toDouble());
+}
+
+// The properties carry the cooler's status frames; the changes arrive as PropertiesChanged
+// with nothing but the interface's own properties, and a NaN only where nothing was read.
+TEST_F(ScriptingRun, PropertiesFollowTheCoolersFrames) {
+  ProgramRun run(world("47"), config(true), onBus());
+  ChangeLog log;
+  ASSERT_TRUE(until(run, [] { return isConnectedWithStatus(properties()); })) << run.errors();
+  const QVariantMap p = properties();
+  EXPECT_EQ(p.value("APIVersion").toUInt(), 1u);
+  EXPECT_EQ(p.value("CoolerName").toString(), "Cooler-S");
+  EXPECT_EQ(p.value("CpuTemperature").toDouble(), 47.0);
+  EXPECT_EQ(p.value("Mode").toString(), "auto");
+  for (const char* name : {"WaterTemperature", "AmbientTemperature", "LeftPlateTemperature",
+                           "RightPlateTemperature"}) {
+    const double t = p.value(name).toDouble();
+    EXPECT_TRUE(t > 0 && t < 60) << name << " " << t;
+  }
+  EXPECT_GE(p.value("PumpPower").toInt(), 0);
+  EXPECT_GE(p.value("FanPower").toInt(), 0);
+  EXPECT_TRUE(p.value("Alerts").toStringList().isEmpty());
+
+  ASSERT_TRUE(until(run, [&] {
+    return std::any_of(log.changes.begin(), log.changes.end(),
+                       [](const QVariantMap& c) { return c.contains("WaterTemperature"); });
+  }));
+  // Only the interface's own properties are announced, and the last announced value of
+  // those that hold still is the one the program reports.
+  QVariantMap last;
+  for (const QVariantMap& c : log.changes) {
+    for (auto it = c.cbegin(); it != c.cend(); ++it) {
+      EXPECT_TRUE(p.contains(it.key())) << it.key().toStdString();
+      last.insert(it.key(), it.value());
+    }
+  }
+  EXPECT_FALSE(last.contains("APIVersion"));
+  EXPECT_EQ(last.value("Connected").toBool(), true);
+  EXPECT_EQ(last.value("CoolerName").toString(), "Cooler-S");
+  EXPECT_EQ(last.value("Mode").toString(), "auto");
+  EXPECT_EQ(last.value("CpuTemperature").toDouble(), 47.0);
+}
+
+// With the switch off (the default) every method that changes the cooler is refused, bad
+// input is refused whatever the switch, and the cooler stays as it was.
+TEST_F(ScriptingRun, RefusesChangesWhenOffAndBadInputAlways) {
+  ProgramRun run(world("[40, 41, 42, 43]"), config(true), onBus());
+  ASSERT_TRUE(until(run, [] { return isConnectedWithStatus(properties()); })) << run.errors();
+
+  const qint64 tomorrow = QDateTime::currentMSecsSinceEpoch() + 86'400'000;
+  const std::string missingDir = "/nonexistent-polarune-dir/out.csv";
+  struct Case {
+    const char* what;
+    QString method;
+    QVariantList args;
+    QString error;
+  };
+  const std::vector<Case> cases = {
+      {"switch", "SwitchMode", {QString("expert")}, "org.freedesktop.DBus.Error.AccessDenied"},
+      {"connect", "Connect", {QString("Cooler-S")}, "org.freedesktop.DBus.Error.AccessDenied"},
+      {"disconnect", "Disconnect", {}, "org.freedesktop.DBus.Error.AccessDenied"},
+      {"unknown mode", "SwitchMode", {QString("turbo")}, "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"unknown metric",
+       "GetHistory",
+       {QString("humidity"), qint64(0), uint(10)},
+       "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"negative since",
+       "GetHistory",
+       {QString("cpu"), qint64(-5), uint(10)},
+       "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"future since",
+       "GetHistory",
+       {QString("cpu"), tomorrow, uint(10)},
+       "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"relative path",
+       "ExportCsv",
+       {qint64(0), QString("out.csv")},
+       "org.freedesktop.DBus.Error.InvalidArgs"},
+      {"unwritable path",
+       "ExportCsv",
+       {qint64(0), QString::fromStdString(missingDir)},
+       "org.freedesktop.DBus.Error.Failed"},
+  };
+  for (const Case& c : cases) {
+    const QDBusMessage reply = call(c.method, c.args);
+    EXPECT_EQ(reply.type(), QDBusMessage::ErrorMessage) << c.what;
+    EXPECT_EQ(reply.errorName(), c.error) << c.what;
+    EXPECT_FALSE(reply.errorMessage().isEmpty()) << c.what;
+  }
+  EXPECT_FALSE(std::filesystem::exists(missingDir));
+
+  // Still connected in automatic mode after a few more frames, and no command went out for a
+  // script.
+  std::vector<std::string> before = run.lines();
+  ASSERT_TRUE(run.waitUntil([&](const auto& l) { return l.size() > before.size() + 5; }, 30s));
+  const QVariantMap p = properties();
+  EXPECT_TRUE(p.value("Connected").toBool());
+  EXPECT_EQ(p.value("Mode").toString(), "auto");
+  for (const std::string& l : run.lines()) EXPECT_EQ(l.find("scripting:"), std::string::npos) << l;
+}
+
+std::vector<std::pair<qint64, double>> historyOf(const QDBusMessage& reply) {
+  std::vector<std::pair<qint64, double>> out;
+  if (reply.type() != QDBusMessage::ReplyMessage) return out;
+  const QDBusArgument arg = reply.arguments().value(0).value<QDBusArgument>();
+  arg.beginArray();
+  while (!arg.atEnd()) {
+    qint64 t = 0;
+    double v = 0;
+    arg.beginStructure();
+    arg >> t >> v;
+    arg.endStructure();
+    out.emplace_back(t, v);
+  }
+  arg.endArray();
+  return out;
+}
+
+std::map<qint64, double> storedCpu(const std::filesystem::path& file) {
+  std::map<qint64, double> rows;
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* q = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT t, cpu FROM samples WHERE cpu IS NOT NULL", -1, &q,
+                           nullptr) == SQLITE_OK) {
+      while (sqlite3_step(q) == SQLITE_ROW) {
+        rows[sqlite3_column_int64(q, 0)] = sqlite3_column_double(q, 1);
+      }
+    }
+    sqlite3_finalize(q);
+  }
+  sqlite3_close(db);
+  return rows;
+}
+
+// GetHistory answers with the rows the store holds, oldest first, the newest `max` of them;
+// ExportCsv writes them to the file named.
+TEST_F(ScriptingRun, HistoryAnswersWithTheStoresRows) {
+  ProgramRun run(world("[40, 41, 42, 43]"), config(false), onBus());
+  std::vector<std::pair<qint64, double>> got;
+  ASSERT_TRUE(until(run, [&] {
+    got = historyOf(call("GetHistory", {QString("cpu"), qint64(0), uint(0)}));
+    return got.size() >= 6;
+  })) << run.errors();
+  // `max` keeps the newest readings.
+  const auto lastTwo = historyOf(call("GetHistory", {QString("cpu"), qint64(0), uint(2)}));
+  ASSERT_EQ(lastTwo.size(), 2u);
+  EXPECT_LT(lastTwo[0].first, lastTwo[1].first);
+  EXPECT_GE(lastTwo[0].first, got[got.size() - 2].first);
+  const auto after = historyOf(call("GetHistory", {QString("cpu"), got[2].first, uint(0)}));
+  ASSERT_FALSE(after.empty());
+  EXPECT_GT(after.front().first, got[2].first);
+
+  const std::filesystem::path csv = run.stateDir() / "export.csv";
+  const QDBusMessage exported =
+      call("ExportCsv", {qint64(got.front().first), QString::fromStdString(csv.string())});
+  EXPECT_EQ(exported.type(), QDBusMessage::ReplyMessage) << exported.errorMessage().toStdString();
+  EXPECT_TRUE(std::filesystem::file_size(csv) > 0);
+
+  ASSERT_EQ(run.stop(), 0);
+  const auto stored = storedCpu(run.stateDir() / "polarune" / "history.sqlite");
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_TRUE(i == 0 || got[i - 1].first < got[i].first) << i;
+    ASSERT_EQ(stored.count(got[i].first), 1u) << got[i].first;
+    EXPECT_EQ(stored.at(got[i].first), got[i].second) << got[i].first;
+    EXPECT_TRUE(got[i].second >= 40 && got[i].second <= 43) << got[i].second;
+  }
+}
+
+// With the switch on the program obeys: the simulated cooler connects, switches to the mode
+// asked for and reports it in its frames, and drops the link; the properties follow. A flood
+// of calls is cut short with LimitsExceeded and the program still answers.
+TEST_F(ScriptingRun, ObeysWhenAllowed) {
+  ProgramRun run(world("45"), config(false), onBus({{"scripting/allowControl", "1"}}));
+  ChangeLog log;
+  ASSERT_TRUE(until(run, [] { return properties().contains("Connected"); })) << run.errors();
+  EXPECT_FALSE(properties().value("Connected").toBool());
+
+  // A connect asked for while the radio still starts is lost, as from the screens: ask
+  // again every few seconds.
+  auto lastAsk = std::chrono::steady_clock::now() - 1h;
+  ASSERT_TRUE(until(run, [&] {
+    if (std::chrono::steady_clock::now() - lastAsk > 5s) {
+      lastAsk = std::chrono::steady_clock::now();
+      EXPECT_EQ(call("Connect", {QString("Cooler-S")}).type(), QDBusMessage::ReplyMessage);
+    }
+    return isConnectedWithStatus(properties());
+  }));
+  EXPECT_EQ(properties().value("CoolerName").toString(), "Cooler-S");
+
+  EXPECT_EQ(call("SwitchMode", {QString("expert")}).type(), QDBusMessage::ReplyMessage);
+  ASSERT_TRUE(until(run, [] { return properties().value("Mode").toString() == "expert"; }));
+  EXPECT_TRUE(until(run, [&] {
+    return std::any_of(log.changes.begin(), log.changes.end(),
+                       [](const QVariantMap& c) { return c.value("Mode").toString() == "expert"; });
+  }));
+
+  int limited = 0;
+  for (int i = 0; i < 40; ++i) {
+    const QDBusMessage r = call("SwitchMode", {QString("expert")});
+    if (r.errorName() == "org.freedesktop.DBus.Error.LimitsExceeded") ++limited;
+  }
+  EXPECT_GT(limited, 0);
+  EXPECT_TRUE(properties().value("Connected").toBool());
+
+  QCoreApplication::processEvents();
+  log.changes.clear();
+  // The budget of the flood's second is spent; the next second has a new one.
+  ASSERT_TRUE(until(run, [] { return call("Disconnect").type() == QDBusMessage::ReplyMessage; }));
+  ASSERT_TRUE(until(run, [] { return !properties().value("Connected").toBool(); }));
+  const QVariantMap p = properties();
+  EXPECT_TRUE(std::isnan(p.value("WaterTemperature").toDouble()));
+  EXPECT_EQ(p.value("Mode").toString(), "");
+  ASSERT_TRUE(until(run, [&] {
+    return std::any_of(log.changes.begin(), log.changes.end(), [](const QVariantMap& c) {
+      return c.contains("Connected") && !c.value("Connected").toBool();
+    });
+  }));
+}
+
+}  // namespace
+}  // namespace polarune::testing
+
+#include "scripting_run_test.moc"
