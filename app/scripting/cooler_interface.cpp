@@ -11,6 +11,7 @@
 #include "alerts/alert_monitor.h"
 #include "common/global.h"
 #include "common/log_util.h"
+#include "control/applied_watch.h"
 #include "control/control_signals.h"
 #include "control/controller.h"
 #include "history/history_service.h"
@@ -96,7 +97,7 @@ CoolerStatus CoolerInterface::status() const {
     s.fanPower = fan.fanPower;
     s.mode = scriptModeName(state.modeKey);
   }
-  s.appliedState = QString::fromStdString(appliedStateName());
+  s.appliedState = QString::fromStdString(AppliedWatch::instance().stateName());
   for (const std::string& id : AlertMonitor::instance().activeIds()) {
     s.alerts << QString::fromStdString(id);
   }

@@ -60,9 +60,6 @@ class CoolerInterface : public QObject, protected QDBusContext {
   explicit CoolerInterface(QDBusConnection bus, QObject* parent = nullptr);
   ~CoolerInterface() override;
 
-  // The stable name of the applied state; "" until something reports it.
-  std::function<std::string()> appliedStateName = [] { return std::string(); };
-
   uint apiVersion() const { return kScriptingApiVersion; }
   bool connected() const { return status().connected; }
   QString coolerName() const { return status().coolerName; }

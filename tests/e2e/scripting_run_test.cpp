@@ -129,6 +129,10 @@ TEST_F(ScriptingRun, PropertiesFollowTheCoolersFrames) {
   EXPECT_GE(p.value("PumpPower").toInt(), 0);
   EXPECT_GE(p.value("FanPower").toInt(), 0);
   EXPECT_TRUE(p.value("Alerts").toStringList().isEmpty());
+  const QStringList appliedStates = {"none",     "pending", "written",   "confirmed",
+                                     "mismatch", "failed",  "timed-out", "not-following"};
+  EXPECT_TRUE(appliedStates.contains(p.value("AppliedState").toString()))
+      << p.value("AppliedState").toString().toStdString();
 
   ASSERT_TRUE(until(run, [&] {
     return std::any_of(log.changes.begin(), log.changes.end(),
