@@ -1,6 +1,7 @@
 // The scripting interface of the whole program on the private session bus the test runs on:
 // the real polarune against a simulated cooler, called through QtDBus as any script would.
 // Each test starts its own program, so the one bus name is free again for the next.
+#include "child_process.h"
 #include "program_run.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QObject>
 #include <QVariantMap>
 
@@ -85,6 +88,22 @@ bool until(ProgramRun& run, const std::function<bool()>& done,
       limit);
 }
 
+struct CtlResult {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+// polarune-ctl run to its end on the test's session bus.
+CtlResult ctl(const std::vector<std::string>& args) {
+  ChildProcess child(POLARUNE_CTL_EXE, args);
+  CtlResult r;
+  r.code = child.wait();
+  r.out = child.out();
+  r.err = child.err();
+  return r;
+}
+
 class ScriptingRun : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -133,6 +152,16 @@ TEST_F(ScriptingRun, PropertiesFollowTheCoolersFrames) {
                                      "mismatch", "failed",  "timed-out", "not-following"};
   EXPECT_TRUE(appliedStates.contains(p.value("AppliedState").toString()))
       << p.value("AppliedState").toString().toStdString();
+
+  // The command reports the same state, the world's CPU reading among it.
+  const CtlResult status = ctl({"status", "--json"});
+  ASSERT_EQ(status.code, 0) << status.err;
+  const QJsonObject json = QJsonDocument::fromJson(QByteArray::fromStdString(status.out)).object();
+  EXPECT_EQ(json.value("CpuTemperature").toDouble(), 47.0) << status.out;
+  EXPECT_EQ(json.value("CoolerName").toString(), "Cooler-S") << status.out;
+  EXPECT_EQ(json.value("Mode").toString(), "auto") << status.out;
+  const CtlResult text = ctl({"status"});
+  EXPECT_NE(text.out.find("CPU: 47 °C\n"), std::string::npos) << text.out;
 
   ASSERT_TRUE(until(run, [&] {
     return std::any_of(log.changes.begin(), log.changes.end(),
@@ -201,6 +230,21 @@ TEST_F(ScriptingRun, RefusesChangesWhenOffAndBadInputAlways) {
     EXPECT_FALSE(reply.errorMessage().isEmpty()) << c.what;
   }
   EXPECT_FALSE(std::filesystem::exists(missingDir));
+  // The command's exit codes for the same refusals: 3 refused, 2 a name polarune does not
+  // know, 4 a file it cannot write.
+  const struct {
+    std::vector<std::string> args;
+    int code;
+  } commands[] = {{{"mode", "expert"}, 3},
+                  {{"disconnect"}, 3},
+                  {{"mode", "turbo"}, 2},
+                  {{"history", "humidity", "--since", "1h"}, 2},
+                  {{"export", "--since", "1h", missingDir}, 4}};
+  for (const auto& c : commands) {
+    const CtlResult r = ctl(c.args);
+    EXPECT_EQ(r.code, c.code) << c.args[0] << " " << r.err;
+    EXPECT_FALSE(r.err.empty()) << c.args[0];
+  }
 
   // Still connected in automatic mode after a few more frames, and no command went out for a
   // script.
@@ -270,6 +314,11 @@ TEST_F(ScriptingRun, HistoryAnswersWithTheStoresRows) {
   EXPECT_EQ(exported.type(), QDBusMessage::ReplyMessage) << exported.errorMessage().toStdString();
   EXPECT_TRUE(std::filesystem::file_size(csv) > 0);
 
+  const CtlResult csvLines = ctl({"history", "cpu", "--since", "10m", "--csv"});
+  ASSERT_EQ(csvLines.code, 0) << csvLines.err;
+  EXPECT_EQ(csvLines.out.rfind("time (UTC),cpu\n", 0), 0u) << csvLines.out;
+  EXPECT_GE(std::count(csvLines.out.begin(), csvLines.out.end(), '\n'), 7) << csvLines.out;
+
   ASSERT_EQ(run.stop(), 0);
   const auto stored = storedCpu(run.stateDir() / "polarune" / "history.sqlite");
   for (std::size_t i = 0; i < got.size(); ++i) {
@@ -308,6 +357,10 @@ TEST_F(ScriptingRun, ObeysWhenAllowed) {
                        [](const QVariantMap& c) { return c.value("Mode").toString() == "expert"; });
   }));
 
+  const CtlResult document = ctl({"mode", "document"});
+  EXPECT_EQ(document.code, 0) << document.err;
+  ASSERT_TRUE(until(run, [] { return properties().value("Mode").toString() == "document"; }));
+
   int limited = 0;
   for (int i = 0; i < 40; ++i) {
     const QDBusMessage r = call("SwitchMode", {QString("expert")});
@@ -329,6 +382,31 @@ TEST_F(ScriptingRun, ObeysWhenAllowed) {
       return c.contains("Connected") && !c.value("Connected").toBool();
     });
   }));
+}
+
+// Without polarune on the bus every command that needs it ends with 1 and says how to start
+// it; a line the command does not understand ends with 2 before anything is asked.
+TEST_F(ScriptingRun, CommandExitCodesWithoutPolarune) {
+  const struct {
+    std::vector<std::string> args;
+    int code;
+    const char* says;
+  } cases[] = {{{"status"}, 1, "polarune is not running"},
+               {{"mode", "expert"}, 1, "polarune --background"},
+               {{"watch"}, 1, "polarune is not running"},
+               {{"frobnicate"}, 2, "unknown command"},
+               {{"history", "cpu"}, 2, "--since"},
+               {{"export", "--since", "soon", "x.csv"}, 2, "not a duration"},
+               {{}, 2, "no command"}};
+  for (const auto& c : cases) {
+    const CtlResult r = ctl(c.args);
+    const std::string line = c.args.empty() ? "(none)" : c.args[0];
+    EXPECT_EQ(r.code, c.code) << line << " " << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << line << " " << r.err;
+  }
+  const CtlResult help = ctl({"history", "--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.out.rfind("Usage: polarune-ctl history METRIC", 0), 0u) << help.out;
 }
 
 }  // namespace
