@@ -226,6 +226,16 @@ void NativeMethod::getConnectedBleName(Done<std::string> done) {
   invoke("getConnectedBleName", Value(), textReply("getConnectedBleName", std::move(done)));
 }
 
+void NativeMethod::getRssi(Done<int> done) {
+  invoke("getRssi", Value(), [done = std::move(done)](const MethodReply& reply) {
+    std::optional<int> rssi;
+    if (reply.ok()) {
+      if (auto i = integerOf(reply.value)) rssi = static_cast<int>(*i);
+    }
+    if (done) done(rssi);
+  });
+}
+
 void NativeMethod::scan() { invoke("scan", Value(), {}); }
 
 void NativeMethod::connect(const std::string& name, std::function<void(bool)> done) {

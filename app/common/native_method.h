@@ -78,6 +78,9 @@ class NativeMethod {
   // A real number, or a text that parses as one; nullopt for anything else or an error.
   void cpuTemper(Done<double> done);
   void getConnectedBleName(Done<std::string> done);
+  // The connected cooler's signal strength in dBm where the backend reports one (BlueZ: as
+  // the last scan heard it); nullopt when unknown or the bridge lacks the method.
+  void getRssi(Done<int> done);
   void scan();
   // Empties Global.cmdCount first. done(true) when the bridge answered with success.
   void connect(const std::string& name, std::function<void(bool ok)> done = {});

@@ -25,8 +25,14 @@ void LinkHealth::watch() {
       control.watchdogDrop.listen([this](const WatchdogDrop&) { onDisconnected(); }));
   subscriptions_.push_back(
       control.commandFailed.listen([this](const CommandFailed&) { onCommandFailed(); }));
-  subscriptions_.push_back(
-      native.connected().listen([this](const std::string& name) { onConnected(name); }));
+  subscriptions_.push_back(native.connected().listen([this](const std::string& name) {
+    onConnected(name);
+    askRssi();
+  }));
+  // A scan while connected may have heard the cooler again.
+  subscriptions_.push_back(native.scanResult().listen([this](const ScanResult&) {
+    if (connected_) askRssi();
+  }));
   subscriptions_.push_back(
       native.disConnected().listen([this](const NoArguments&) { onDisconnected(); }));
 }
@@ -62,6 +68,12 @@ void LinkHealth::onFrame() {
   frames_.push_back(now);
   lastFrame_ = now;
   forgetOldFrames(now);
+}
+
+void LinkHealth::askRssi() {
+  NativeMethod::instance().getRssi([this, alive = alive_](std::optional<int> dBm) {
+    if (*alive && connected_) onRssi(dBm);
+  });
 }
 
 void LinkHealth::onCommandFailed() { ++failedCommands_; }

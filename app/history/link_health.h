@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ class LinkHealth {
  public:
   // nowMs: UTC milliseconds (the system clock when empty).
   explicit LinkHealth(std::function<std::int64_t()> nowMs = {});
+  ~LinkHealth() { *alive_ = false; }
+  LinkHealth(const LinkHealth&) = delete;
+  LinkHealth& operator=(const LinkHealth&) = delete;
 
   // Starts watching the control and the bridge.
   void watch();
@@ -48,6 +52,7 @@ class LinkHealth {
 
  private:
   void forgetOldFrames(std::int64_t now) const;
+  void askRssi();
   static std::int64_t dayOf(std::int64_t utcMs);
 
   std::function<std::int64_t()> nowMs_;
@@ -62,6 +67,7 @@ class LinkHealth {
   int failedCommands_ = 0;
   std::optional<int> rssi_;
   std::vector<Subscription> subscriptions_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace polarune::app::history

@@ -49,6 +49,16 @@ TEST_F(BluezBackend, ScanDiscoversTheCoolersOverLe) {
               ElementsAre("SetDiscoveryFilter Transport=le", "StartDiscovery", "StopDiscovery"));
 }
 
+TEST_F(BluezBackend, ScanKeepsTheSignalStrengthBluezReports) {
+  start();
+  ASSERT_EQ(scan().status, 0);
+  std::int16_t rssi = 0;
+  ASSERT_EQ(WCHBLEGetRssi(kX1.c_str(), &rssi), 0);
+  EXPECT_EQ(rssi, -58);                                     // fake-bluez's Device1.RSSI
+  EXPECT_NE(WCHBLEGetRssi("AA:BB:CC:00:00:00", &rssi), 0);  // never heard
+  EXPECT_NE(WCHBLEGetRssi(kX1.c_str(), nullptr), 0);
+}
+
 TEST_F(BluezBackend, ScanKeepsTheDevicesWhoseNameContainsTheFilter) {
   start();
   struct Case {

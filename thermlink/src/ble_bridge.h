@@ -14,6 +14,7 @@
 //     is opening a device, these operations wait for it and then see its outcome;
 //   - the notification lock, held by OnBleNotify for one notification.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "wchble.h"
@@ -49,6 +50,9 @@ void OnBleNotify(void* context, const std::uint8_t* data, std::int32_t length);
 
 // The connected device's name, "" when no connection was completed.
 std::string ConnectedName();
+// "getRssi": the connected device's signal strength in dBm as the last scan saw it; nullopt
+// when no device is connected or the backend reported none.
+std::optional<int> ConnectedRssi();
 
 // Plug-in teardown: waits for running workers (they may still be opening a device or
 // enumerating), then closes the open device, if any.

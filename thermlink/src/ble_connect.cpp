@@ -84,6 +84,7 @@ bool OpenRecord(BleConnection& connection, const BleDeviceRecord& record) {
   }
   // A device without the cooler's service or endpoints still counts as connected.
   std::memcpy(connection.connectedName, record.name, sizeof connection.connectedName);
+  std::memcpy(connection.connectedId, record.id, sizeof connection.connectedId);
   UiLink::instance().post(
       "connected", Value(ValueMap{{"name", Value(FieldText(record.name, sizeof record.name))}}));
   return true;

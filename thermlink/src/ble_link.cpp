@@ -21,6 +21,7 @@ void ForgetDevice(BleConnection& connection) {
   connection.write = {};
   connection.notificationsOn = false;
   std::memset(connection.connectedName, 0, sizeof connection.connectedName);
+  std::memset(connection.connectedId, 0, sizeof connection.connectedId);
 }
 
 }  // namespace
@@ -70,6 +71,17 @@ bool WriteHex(const std::string& hex) {
     return false;
   }
   return true;
+}
+
+std::optional<int> ConnectedRssi() {
+  BleBridgeState& bridge = BleBridge();
+  std::lock_guard lock(bridge.connectLock);
+  if (bridge.connection.connectedName[0] == '\0') return std::nullopt;
+  char id[WCHBLE_ID_SIZE + 1] = {};
+  std::memcpy(id, bridge.connection.connectedId, WCHBLE_ID_SIZE);
+  std::int16_t rssi = 0;
+  if (WCHBLEGetRssi(id, &rssi) != 0) return std::nullopt;
+  return rssi;
 }
 
 std::string ConnectedName() {

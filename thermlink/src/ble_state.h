@@ -31,6 +31,7 @@ struct BleConnection {
   GattEndpoint write;
   bool notificationsOn = false;  // the open device's notify characteristic is registered
   char connectedName[WCHBLE_NAME_SIZE] = {};  // empty until a connection completed
+  char connectedId[WCHBLE_ID_SIZE] = {};      // the identifier it was opened by
   std::uint16_t services[WCHBLE_MAX_UUIDS] = {};
   std::int32_t serviceCount = 20;
   std::uint16_t characteristics[WCHBLE_MAX_UUIDS] = {};

@@ -62,7 +62,7 @@ struct Route {
 };
 
 // The order is the order in which the names are compared.
-constexpr std::array<Route, 12> kRoutes = {{
+constexpr std::array<Route, 13> kRoutes = {{
     {"getPlatformVersion",
      [](const MethodCall&, MethodResult& r) { r.success(Value(PlatformVersion())); }},
     {"cpuTemper",
@@ -73,6 +73,12 @@ constexpr std::array<Route, 12> kRoutes = {{
     {"setString", [](const MethodCall&, MethodResult& r) { r.success(Value(true)); }},
     {"getConnectedBleName",
      [](const MethodCall&, MethodResult& r) { r.success(Value(ConnectedName())); }},
+    // An addition to the twelve methods: null when unknown.
+    {"getRssi",
+     [](const MethodCall&, MethodResult& r) {
+       const std::optional<int> rssi = ConnectedRssi();
+       r.success(rssi ? Value(static_cast<std::int32_t>(*rssi)) : Value());
+     }},
     {"getVersion", [](const MethodCall&, MethodResult& r) { r.success(Value(kLibraryVersion)); }},
     {"getBuildVersion",
      [](const MethodCall&, MethodResult& r) { r.success(Value(kBuildVersion)); }},

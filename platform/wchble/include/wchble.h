@@ -68,6 +68,12 @@ uint8_t WCHBLEWriteCharacteristic(WCHBLEHandle device, uint16_t serviceUuid,
 /* Closes the device; the handle is invalid afterwards. */
 uint8_t WCHBLECloseDevice(WCHBLEHandle device);
 
+/* An addition of this layer: the signal strength (dBm) of the device with the NUL-terminated
+ * identifier deviceId as the last scan that reported one saw it. Returns 0 and fills *rssi,
+ * or non-zero when no scan reported a strength for it (the backend gives none, or the device
+ * was not seen). */
+uint8_t WCHBLEGetRssi(const char* deviceId, int16_t* rssi);
+
 #ifdef __cplusplus
 }
 #endif

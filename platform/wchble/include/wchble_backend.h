@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,8 +16,9 @@
 namespace polarune::wchble {
 
 struct FoundDevice {
-  std::string name;  // at most 259 bytes are kept by the C layer
-  std::string id;    // at most 99 bytes; what Backend::open takes
+  std::string name;         // at most 259 bytes are kept by the C layer
+  std::string id;           // at most 99 bytes; what Backend::open takes
+  std::optional<int> rssi;  // signal strength in dBm, when the backend reports one
 };
 
 // Called on the backend's own notification thread with the bytes of one notification.

@@ -3,6 +3,7 @@
 // Shared by the C functions and the simulation test hooks.
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 
 #include "wchble_backend.h"
@@ -15,6 +16,8 @@ struct Layer {
       backend;  // shared: a call in flight keeps it alive while a hook replaces it
   // A handle is the address of its Connection; only addresses in here are ever dereferenced.
   std::unordered_map<const void*, std::shared_ptr<Connection>> handles;
+  // The signal strength of each device identifier at the last scan that reported one.
+  std::unordered_map<std::string, int> rssi;
 };
 
 // The one layer. Never destroyed: the notification thread may outlive static destructors.

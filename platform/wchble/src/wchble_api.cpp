@@ -44,6 +44,17 @@ uint8_t fillUuids(const std::vector<uint16_t>& found, uint16_t* uuids, int32_t* 
 
 extern "C" {
 
+uint8_t WCHBLEGetRssi(const char* deviceId, int16_t* rssi) {
+  if (deviceId == nullptr || rssi == nullptr) return kFailed;
+  const std::string id(deviceId, strnlen(deviceId, WCHBLE_ID_SIZE));
+  auto& l = layer();
+  std::lock_guard lock(l.mutex);
+  const auto it = l.rssi.find(id);
+  if (it == l.rssi.end()) return kFailed;
+  *rssi = static_cast<int16_t>(it->second);
+  return kOk;
+}
+
 uint8_t WCHBLEInit(void) {
   activeBackend();
   return kOk;
@@ -64,6 +75,13 @@ uint8_t WCHBLEEnumDevice(uint32_t scanTimeMs, const char* filterName, WCHBLEDevi
     std::memset(&records[i], 0, sizeof(WCHBLEDeviceRecord));
     copyText(records[i].name, WCHBLE_NAME_SIZE, found[i].name);
     copyText(records[i].id, WCHBLE_ID_SIZE, found[i].id);
+  }
+  {
+    auto& l = layer();
+    std::lock_guard lock(l.mutex);
+    for (const auto& device : found) {
+      if (device.rssi) l.rssi[device.id] = *device.rssi;
+    }
   }
   *count = static_cast<int32_t>(n);
   return status;

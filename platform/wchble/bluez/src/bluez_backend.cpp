@@ -111,7 +111,7 @@ std::uint8_t BluezBackend::scan(std::chrono::milliseconds duration, const std::s
   for (const auto& device : tree->devices) {
     if (device.adapter != adapter->path) continue;
     if (device.name.find(nameFilter) == std::string::npos) continue;
-    found.push_back({device.name, device.address});
+    found.push_back({device.name, device.address, device.rssi});
   }
   return 0;
 }

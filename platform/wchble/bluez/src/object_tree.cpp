@@ -49,6 +49,10 @@ ObjectTree ObjectTree::read(sdbus::IConnection& bus, std::chrono::milliseconds t
                                 valueOr<std::string>(properties, "Address", ""), std::move(name),
                                 valueOr<bool>(properties, "Connected", false),
                                 valueOr<bool>(properties, "ServicesResolved", false)});
+        const auto rssi = properties.find("RSSI");
+        if (rssi != properties.end() && rssi->second.containsValueOfType<std::int16_t>()) {
+          tree.devices.back().rssi = rssi->second.get<std::int16_t>();
+        }
       } else if (interfaceName == names::kGattService) {
         tree.services.push_back(
             {path, pathValue(properties, "Device"), valueOr<std::string>(properties, "UUID", "")});

@@ -24,6 +24,7 @@ struct DeviceEntry {
   std::string name;     // Alias, else Name, else empty
   bool connected = false;
   bool servicesResolved = false;
+  std::optional<int> rssi;  // dBm; BlueZ has it only for devices heard while discovering
 };
 
 struct ServiceEntry {
