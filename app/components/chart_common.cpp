@@ -50,8 +50,8 @@ QVector<QPointF> rowPoints(const CurveList& values, const std::vector<int>& cpuT
 
 Description frame(double yMax, double leftBand) {
   Description d;
-  d.x = {0, 105, 10};
-  d.y = {0, yMax, 10};
+  d.x = {0, 105, 10, {}};
+  d.y = {0, yMax, 10, {}};
   d.bottomLabel = cpuAxisLabel;
   d.leftBand = leftBand;
   d.rightBand = 40;

@@ -82,18 +82,37 @@ LineChart::LineChart(QWidget* parent) : QWidget(parent) {
 }
 
 void LineChart::setDescription(Description d) {
-  if (hasTarget_) {
+  if (hasTarget_ && d.animate) {
     from_ = shown();
     progress_ = 0;
     target_ = std::move(d);
     animation_.stop();
     animation_.start();
   } else {
+    animation_.stop();
     target_ = std::move(d);
     hasTarget_ = true;
     progress_ = 1;
   }
+  lastUpdate_ = rect();
   update();
+}
+
+void LineChart::showLive(Description d, double changedFrom) {
+  const bool sameAxes = hasTarget_ && progress_ >= 1 && d.x.min == target_.x.min &&
+                        d.x.max == target_.x.max && d.y.min == target_.y.min &&
+                        d.y.max == target_.y.max;
+  if (!sameAxes) {
+    d.animate = false;
+    setDescription(std::move(d));
+    return;
+  }
+  target_ = std::move(d);
+  const Layout l = fittedLayout(target_);
+  // From the point before the change (its curve segment moves too) to the right edge.
+  const int left = std::max(0, static_cast<int>(std::floor(l.map({changedFrom, 0}).x())) - 12);
+  lastUpdate_ = QRect(left, 0, width() - left, height());
+  update(lastUpdate_);
 }
 
 Description LineChart::shown() const { return interpolate(from_, target_, progress_); }
@@ -102,12 +121,12 @@ Layout LineChart::currentLayout() const { return fittedLayout(shown()); }
 
 Layout LineChart::fittedLayout(const Description& d) const {
   const QFontMetricsF fm(chartFont(font(), kLabelPixels, false));
-  const auto widest = [&](const LabelFn& label) {
+  const auto widest = [&](const LabelFn& label, const Axis& axis) {
     double w = 0;
     if (!label) {
       return w;
     }
-    for (int i : labelSteps(d.y)) {
+    for (double i : labelPlaces(axis)) {
       for (const QString& line : label(i).split('\n')) {
         w = std::max(w, fm.horizontalAdvance(line));
       }
@@ -117,8 +136,9 @@ Layout LineChart::fittedLayout(const Description& d) const {
   // Labels may use the chart's margins; only a label that would run past the widget's edge
   // widens its band, so texts that fit keep the look the chart was designed with.
   Layout l = layoutFor(d, rect());
-  const double pastRight = l.plot.right() + kLabelGap + widest(d.rightLabel) - width();
-  const double pastLeft = widest(d.leftLabel) + kLabelGap - l.plot.left();
+  const double pastRight =
+      l.plot.right() + kLabelGap + widest(d.rightLabel, d.y2.value_or(d.y)) - width();
+  const double pastLeft = widest(d.leftLabel, d.y) + kLabelGap - l.plot.left();
   if (pastRight <= 0 && pastLeft <= 0) {
     return l;
   }
@@ -132,8 +152,7 @@ QVector<TooltipLine> LineChart::hoverLines() const {
   if (!pointer_ || !hasTarget_) {
     return {};
   }
-  const Layout l = fittedLayout(target_);
-  return tooltipLines(target_, touchedPoints(target_, l, *pointer_));
+  return hoverReadout(target_, fittedLayout(target_), *pointer_);
 }
 
 void LineChart::mouseMoveEvent(QMouseEvent* event) {
@@ -146,7 +165,7 @@ void LineChart::leaveEvent(QEvent*) {
   update();
 }
 
-void LineChart::paintEvent(QPaintEvent*) {
+void LineChart::paintEvent(QPaintEvent* event) {
   if (!hasTarget_) {
     return;
   }
@@ -163,20 +182,32 @@ void LineChart::paintEvent(QPaintEvent*) {
   // Points outside the axis ranges (a difference above the ambient temperature) are cut off;
   // a margin keeps the dots on the edges whole.
   p.setClipRect(l.plot.adjusted(-6, -6, 6, 6));
+  const QRectF dirty = event->rect();
   for (const Series& s : d.series) {
-    paintSeries(p, l, s);
+    paintSeries(p, l, s, dirty);
   }
+  paintMarkers(p, l, d);
   p.restore();
   paintTooltip(p, l, d);
 }
 
 void LineChart::paintGrid(QPainter& p, const Layout& l, const Description& d) {
   p.setPen(QPen(QColor(0x37, 0x43, 0x4d, 60), 1));
-  for (double x = d.x.min; x <= d.x.max + 1e-9 && d.x.gridStep > 0; x += d.x.gridStep) {
+  const auto places = [](const Axis& a) {
+    if (!a.labelValues.isEmpty()) {
+      return a.labelValues;
+    }
+    QVector<double> v;
+    for (double x = a.min; x <= a.max + 1e-9 && a.gridStep > 0; x += a.gridStep) {
+      v.push_back(x);
+    }
+    return v;
+  };
+  for (double x : places(d.x)) {
     const double px = l.map({x, d.y.min}).x();
     p.drawLine(QPointF(px, l.plot.top()), QPointF(px, l.plot.bottom()));
   }
-  for (double y = d.y.min; y <= d.y.max + 1e-9 && d.y.gridStep > 0; y += d.y.gridStep) {
+  for (double y : places(d.y)) {
     const double py = l.mapY(y);
     p.drawLine(QPointF(l.plot.left(), py), QPointF(l.plot.right(), py));
   }
@@ -206,36 +237,37 @@ void LineChart::paintLabels(QPainter& p, const Layout& l, const Description& d) 
     p.drawText(QRectF(left, top, w + 1, h), a | Qt::AlignVCenter, text);
   };
   if (d.bottomLabel) {
-    for (int i : labelSteps(d.x)) {
+    for (double i : labelPlaces(d.x)) {
       const QString text = d.bottomLabel(i);
       if (!text.isEmpty()) {
-        box(text, l.map({static_cast<double>(i), d.y.min}).x(),
-            l.plot.bottom() + d.bottomGap + fm.height() / 2, Qt::AlignHCenter);
+        box(text, l.map({i, d.y.min}).x(), l.plot.bottom() + d.bottomGap + fm.height() / 2,
+            Qt::AlignHCenter);
       }
     }
   }
-  for (int i : labelSteps(d.y)) {
-    const double py = l.mapY(i);
+  for (double i : labelPlaces(d.y)) {
     const QString left = d.leftLabel ? d.leftLabel(i) : QString();
     if (!left.isEmpty()) {
-      box(left, l.plot.left() - kLabelGap, py, Qt::AlignRight);
+      box(left, l.plot.left() - kLabelGap, l.mapY(i), Qt::AlignRight);
     }
+  }
+  for (double i : labelPlaces(d.y2.value_or(d.y))) {
     const QString right = d.rightLabel ? d.rightLabel(i) : QString();
     if (!right.isEmpty()) {
-      box(right, l.plot.right() + kLabelGap, py, Qt::AlignLeft);
+      box(right, l.plot.right() + kLabelGap, l.mapY(i, d.y2 ? 1 : 0), Qt::AlignLeft);
     }
   }
   p.setFont(font());
 }
 
-void LineChart::paintSeries(QPainter& p, const Layout& l, const Series& s) {
+void LineChart::paintSeries(QPainter& p, const Layout& l, const Series& s, const QRectF& dirty) {
   if (s.points.isEmpty()) {
     return;
   }
   QVector<QPointF> px;
   px.reserve(s.points.size());
   for (const QPointF& v : s.points) {
-    px.push_back(l.map(v));
+    px.push_back(l.map(v, s.axis));
   }
   if (s.pointSize > 0 && s.points.size() == 1) {
     p.setPen(Qt::NoPen);
@@ -245,25 +277,79 @@ void LineChart::paintSeries(QPainter& p, const Layout& l, const Series& s) {
   }
   const double left = px.front().x();
   const double right = px.back().x();
-  const QPainterPath curve = s.curved ? smoothPath(px) : straightPath(px);
-  if (s.area != AreaFill::None && px.size() > 1) {
-    QPainterPath area = curve;
-    const double edge = s.area == AreaFill::Below ? l.plot.bottom() : l.mapY(s.areaLineY);
-    area.lineTo(right, edge);
-    area.lineTo(left, edge);
-    area.closeSubpath();
-    p.fillPath(area, horizontalBrush(s.areaColors, left, right, s.areaOpacity));
+  // Only the points in the strip being repainted, with two neighbours either side for the
+  // curve's tangents; gaps (NaN) split the line into runs.
+  qsizetype first = 0;
+  qsizetype last = px.size() - 1;
+  while (first < last && px[first + 1].x() < dirty.left() - 12) {
+    ++first;
   }
-  QPen pen(horizontalBrush(s.colors, left, right), s.width);
-  pen.setCapStyle(s.roundCap ? Qt::RoundCap : Qt::SquareCap);
-  pen.setJoinStyle(Qt::RoundJoin);
-  p.strokePath(curve, pen);
+  while (last > first && px[last - 1].x() > dirty.right() + 12) {
+    --last;
+  }
+  first = std::max<qsizetype>(0, first - 2);
+  last = std::min<qsizetype>(px.size() - 1, last + 2);
+  QVector<QPointF> run;
+  QVector<QPointF> lowerRun;
+  const auto flush = [&] {
+    if (run.isEmpty()) {
+      return;
+    }
+    const QPainterPath curve = s.curved ? smoothPath(run) : straightPath(run);
+    if (s.area != AreaFill::None && run.size() > 1) {
+      QPainterPath area = curve;
+      if (s.area == AreaFill::Band) {
+        for (qsizetype i = lowerRun.size() - 1; i >= 0; --i) {
+          area.lineTo(lowerRun[i]);
+        }
+      } else {
+        const double edge = s.area == AreaFill::Below ? l.plot.bottom() : l.mapY(s.areaLineY);
+        area.lineTo(run.back().x(), edge);
+        area.lineTo(run.front().x(), edge);
+      }
+      area.closeSubpath();
+      p.fillPath(area, horizontalBrush(s.areaColors, left, right, s.areaOpacity));
+    }
+    if (s.width > 0) {
+      QPen pen(horizontalBrush(s.colors, left, right), s.width);
+      pen.setCapStyle(s.roundCap ? Qt::RoundCap : Qt::SquareCap);
+      pen.setJoinStyle(Qt::RoundJoin);
+      p.strokePath(curve, pen);
+    }
+    run.clear();
+    lowerRun.clear();
+  };
+  const bool band = s.area == AreaFill::Band && s.lower.size() == s.points.size();
+  for (qsizetype i = first; i <= last; ++i) {
+    if (std::isnan(s.points[i].y()) || (band && std::isnan(s.lower[i].y()))) {
+      flush();
+      continue;
+    }
+    run.push_back(px[i]);
+    if (band) {
+      lowerRun.push_back(l.map(s.lower[i], s.axis));
+    }
+  }
+  flush();
   if (s.dots) {
     p.setPen(QPen(Qt::white, 1));
-    for (const QPointF& pt : px) {
+    for (qsizetype i = first; i <= last; ++i) {
+      if (std::isnan(s.points[i].y())) {
+        continue;
+      }
+      const QPointF& pt = px[i];
       p.setBrush(colorAt(s.colors, right > left ? (pt.x() - left) / (right - left) : 0));
       p.drawEllipse(pt, 4, 4);
     }
+  }
+}
+
+void LineChart::paintMarkers(QPainter& p, const Layout& l, const Description& d) {
+  for (const Marker& m : d.markers) {
+    const double px = l.map({m.x, d.y.min}).x();
+    QPen pen(m.color, 1.5, Qt::DashLine);
+    p.setPen(pen);
+    p.drawLine(QPointF(px, l.plot.top()), QPointF(px, l.plot.bottom()));
   }
 }
 
@@ -272,7 +358,7 @@ void LineChart::paintTooltip(QPainter& p, const Layout& l, const Description& d)
     return;
   }
   const QVector<Touch> touches = touchedPoints(d, l, *pointer_);
-  const QVector<TooltipLine> lines = tooltipLines(d, touches);
+  const QVector<TooltipLine> lines = hoverReadout(d, l, *pointer_);
   if (lines.isEmpty()) {
     return;
   }
@@ -287,7 +373,7 @@ void LineChart::paintTooltip(QPainter& p, const Layout& l, const Description& d)
   // Above the highest touched point, kept inside the widget.
   double top = l.plot.bottom();
   for (const Touch& t : touches) {
-    top = std::min(top, l.map(t.point).y());
+    top = std::min(top, l.map(t.point, d.series[t.series].axis).y());
   }
   QRectF box(pointer_->x() - w / 2, top - h - 10, w, h);
   box.moveLeft(std::clamp(box.left(), 0.0, std::max(0.0, width() - w)));

@@ -24,6 +24,13 @@ class LineChart : public QWidget {
   void setDescription(chart::Description d);
   const chart::Description& description() const { return target_; }
 
+  // Shows `d` at once, where only what lies right of x `changedFrom` differs from the shown
+  // description: a live time chart that gained a point. With the same axes only that strip
+  // is repainted, and only the points in it are drawn again.
+  void showLive(chart::Description d, double changedFrom);
+  // The area asked to be repainted by the last setDescription / showLive.
+  QRect lastUpdateRect() const { return lastUpdate_; }
+
   // The tooltip lines for the pointer's last position over the chart (empty when none).
   QVector<chart::TooltipLine> hoverLines() const;
 
@@ -41,7 +48,9 @@ class LineChart : public QWidget {
  private:
   void paintGrid(QPainter& p, const chart::Layout& l, const chart::Description& d);
   void paintLabels(QPainter& p, const chart::Layout& l, const chart::Description& d);
-  void paintSeries(QPainter& p, const chart::Layout& l, const chart::Series& s);
+  void paintSeries(QPainter& p, const chart::Layout& l, const chart::Series& s,
+                   const QRectF& dirty);
+  void paintMarkers(QPainter& p, const chart::Layout& l, const chart::Description& d);
   void paintTooltip(QPainter& p, const chart::Layout& l, const chart::Description& d);
 
   chart::Description shown() const;
@@ -53,6 +62,7 @@ class LineChart : public QWidget {
   double progress_ = 1;
   QVariantAnimation animation_;
   std::optional<QPointF> pointer_;
+  QRect lastUpdate_;
 };
 
 }  // namespace polarune::app

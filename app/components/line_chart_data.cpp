@@ -13,6 +13,17 @@ QVector<int> labelSteps(const Axis& axis) {
   return steps;
 }
 
+QVector<double> labelPlaces(const Axis& axis) {
+  if (!axis.labelValues.isEmpty()) {
+    return axis.labelValues;
+  }
+  QVector<double> places;
+  for (int i : labelSteps(axis)) {
+    places.push_back(i);
+  }
+  return places;
+}
+
 QString oneDecimal(double value) { return QString::number(value, 'f', 1); }
 
 Description interpolate(const Description& from, const Description& to, double t) {

@@ -16,9 +16,13 @@ namespace polarune::app::chart {
 
 // How a series' area is filled: below the curve down to the x axis, or above it up to a
 // horizontal line (the ambient temperature, on the temperature-difference chart).
-enum class AreaFill { None, Below, AboveToLine };
+// How a series' area is filled: below the curve down to the x axis, above it up to a
+// horizontal line (the ambient temperature, on the temperature-difference chart), or between
+// the curve and a lower edge of its own (a min / max band).
+enum class AreaFill { None, Below, AboveToLine, Band };
 
 struct Series {
+  // A point whose y is NaN is a gap: the line stops there and starts again after it.
   QVector<QPointF> points;
   // One colour draws a flat line; two or more run as a gradient from left to right.
   QVector<QColor> colors;
@@ -32,6 +36,18 @@ struct Series {
   QVector<QColor> areaColors;
   double areaOpacity = 0.3;
   double areaLineY = 0;
+  // AreaFill::Band: the lower edge, one point per point of `points`.
+  QVector<QPointF> lower;
+  // 0: measured on the y axis; 1: on the second y axis (Description::y2).
+  int axis = 0;
+};
+
+// A moment marked on a time chart: a vertical line in its colour; its text shows when the
+// pointer is near.
+struct Marker {
+  double x = 0;
+  QColor color;
+  QString text;
 };
 
 // One line of a tooltip: its text and colour; nullopt shows nothing for that point.
@@ -50,6 +66,9 @@ struct Axis {
   double max = 1;
   // Distance between grid lines.
   double gridStep = 10;
+  // When not empty, the label functions are asked at these values only, and the grid lines
+  // are drawn there (a time axis in milliseconds has far too many whole numbers).
+  QVector<double> labelValues;
 };
 
 struct Description {
@@ -65,12 +84,21 @@ struct Description {
   double bottomGap = 8;
   // Without a tooltip function the touched point's value is shown in its series' colour.
   TooltipFn tooltip;
+  // When set, the first tooltip line: the pointer's x as text (the time on a time chart).
+  std::function<QString(double x)> tooltipTitle;
   double aspectRatio = 2.8;
   double padding = 12;
+  // A second y axis on the right (the right labels are then asked at its steps).
+  std::optional<Axis> y2;
+  QVector<Marker> markers;
+  // Whether a new description glides from the shown one (off for live time charts).
+  bool animate = true;
 };
 
 // Every whole number from min to max, the values at which the label functions are asked.
 QVector<int> labelSteps(const Axis& axis);
+// The values where labels are asked: the axis' labelValues, or else labelSteps.
+QVector<double> labelPlaces(const Axis& axis);
 
 // The default tooltip: the y value with one decimal.
 QString oneDecimal(double value);

@@ -15,10 +15,23 @@ double Layout::mapY(double value) const {
   return plot.bottom() - fy * plot.height();
 }
 
+QPointF Layout::map(QPointF value, int axis) const {
+  return {map(value).x(), mapY(value.y(), axis)};
+}
+
+double Layout::mapY(double value, int axis) const {
+  if (axis != 1 || !y2) {
+    return mapY(value);
+  }
+  const double fy = (value - y2->min) / (y2->max - y2->min);
+  return plot.bottom() - fy * plot.height();
+}
+
 Layout layoutFor(const Description& d, const QRectF& widgetRect) {
   Layout l;
   l.x = d.x;
   l.y = d.y;
+  l.y2 = d.y2;
   const QRectF inner = widgetRect.adjusted(d.padding, d.padding, -d.padding, -d.padding);
   double w = inner.width();
   double h = inner.height();
@@ -95,6 +108,9 @@ QVector<Touch> touchedPoints(const Description& d, const Layout& layout, QPointF
     double best = reach;
     int bestIndex = -1;
     for (qsizetype i = 0; i < points.size(); ++i) {
+      if (std::isnan(points[i].y())) {
+        continue;
+      }
       const double dx = std::abs(layout.map(points[i]).x() - pointer.x());
       if (dx <= best) {
         best = dx;
@@ -120,6 +136,31 @@ QVector<TooltipLine> tooltipLines(const Description& d, const QVector<Touch>& to
     const QVector<QColor>& colors = d.series[t.series].colors;
     lines.push_back(
         {oneDecimal(t.point.y()), colors.isEmpty() ? QColor(Qt::white) : colors.last()});
+  }
+  return lines;
+}
+
+}  // namespace polarune::app::chart
+
+namespace polarune::app::chart {
+
+QVector<TooltipLine> hoverReadout(const Description& d, const Layout& layout, QPointF pointer,
+                                  double reach) {
+  const QVector<Touch> touches = touchedPoints(d, layout, pointer, reach);
+  QVector<TooltipLine> lines = tooltipLines(d, touches);
+  if (layout.plot.adjusted(-reach, -reach, reach, reach).contains(pointer)) {
+    for (const Marker& m : d.markers) {
+      if (std::abs(layout.map({m.x, d.y.min}).x() - pointer.x()) <= reach) {
+        lines.push_back({m.text, m.color});
+      }
+    }
+  }
+  if (d.tooltipTitle && !lines.isEmpty()) {
+    const double x = touches.isEmpty()
+                         ? layout.x.min + (pointer.x() - layout.plot.left()) / layout.plot.width() *
+                                              (layout.x.max - layout.x.min)
+                         : touches.front().point.x();
+    lines.prepend({d.tooltipTitle(x), Qt::white});
   }
   return lines;
 }

@@ -16,9 +16,13 @@ struct Layout {
   QRectF plot;     // the area the axes span, inside the label bands
   Axis x;
   Axis y;
+  std::optional<Axis> y2;
 
   QPointF map(QPointF value) const;
   double mapY(double value) const;
+  // On the y axis (0) or the second one (1; the first when there is none).
+  QPointF map(QPointF value, int axis) const;
+  double mapY(double value, int axis) const;
 };
 
 Layout layoutFor(const Description& d, const QRectF& widgetRect);
@@ -34,12 +38,19 @@ struct Touch {
   QPointF point;  // in chart values
 };
 
-// For each series, the point nearest to the pointer's x within `reach` pixels, in series order.
+// For each series, the point nearest to the pointer's x within `reach` pixels, in series order
+// (gaps are never touched).
 QVector<Touch> touchedPoints(const Description& d, const Layout& layout, QPointF pointer,
                              double reach = 12);
 
 // The tooltip lines for the touched points: the description's tooltip function, or else
 // the value with one decimal in the series' last colour.
 QVector<TooltipLine> tooltipLines(const Description& d, const QVector<Touch>& touches);
+
+// The hover readout at the pointer: the title (the pointer's x as text, when the description
+// has a title function and something is touched), the touched points' lines, then the texts
+// of the markers within `reach` pixels.
+QVector<TooltipLine> hoverReadout(const Description& d, const Layout& layout, QPointF pointer,
+                                  double reach = 12);
 
 }  // namespace polarune::app::chart

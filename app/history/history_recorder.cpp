@@ -24,6 +24,10 @@ HistoryRecorder::HistoryRecorder(HistoryStore& store) : store_(store) {
     store_.addEvent("watchdog", d.coolerName);
   }));
   subscriptions_.push_back(control.autoCommandSent.listen([this](const AutoCommandSent& c) {
+    // The control repeats its command every few seconds; only a change is worth a row.
+    const std::array<int, 4> key{c.kind, c.target, c.waterPower, c.fanPower};
+    if (key == lastCommand_) return;
+    lastCommand_ = key;
     store_.addEvent("auto_command",
                     "kind " + std::to_string(c.kind) + " target " + std::to_string(c.target) +
                         " pump " + std::to_string(c.waterPower) + " fan " +

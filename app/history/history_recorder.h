@@ -1,8 +1,9 @@
 #pragma once
 // Feeds the history from the running control: one sample per loop tick with the values in
 // Global, and the events worth finding again (connect, disconnect, watchdog drop, mode
-// switch, automatic command). It only watches (ControlSignals and the bridge's calls), so
-// the control behaves the same with or without it.
+// switch, a change of the automatic command). It only watches (ControlSignals and the bridge's
+// calls), so the control behaves the same with or without it.
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,7 @@ class HistoryRecorder {
   HistoryStore& store_;
   bool frameSinceConnect_ = false;
   int lastMode_ = -1;
+  std::array<int, 4> lastCommand_{-1, -1, -1, -1};
   std::vector<Subscription> subscriptions_;
 };
 

@@ -46,10 +46,20 @@ void HistoryService::start(StoreOptions options) {
                      [this] { stop(); });
     quitHooked_ = true;
   }
-  if (!enabledSetting()) return;
   if (options.path.empty()) options.path = defaultPath();
+  lastOptions_ = options;
+  if (!enabledSetting()) return;
   store_ = std::make_unique<HistoryStore>(std::move(options));
   recorder_ = std::make_unique<HistoryRecorder>(*store_);
+}
+
+void HistoryService::setEnabled(bool on) {
+  setEnabledSetting(on);
+  if (on) {
+    start(lastOptions_);
+  } else {
+    stop();
+  }
 }
 
 void HistoryService::stop() {

@@ -33,6 +33,8 @@ class HistoryService {
   void start(StoreOptions options = {});
   // Stops recording; what is in memory is written first.
   void stop();
+  // Stores the setting and starts (with the options of the last start) or stops.
+  void setEnabled(bool on);
 
   HistoryStore* store() { return store_.get(); }
   LinkHealth& linkHealth() { return linkHealth_; }
@@ -53,6 +55,7 @@ class HistoryService {
   std::unique_ptr<HistoryStore> store_;
   std::unique_ptr<HistoryRecorder> recorder_;
   LinkHealth linkHealth_;
+  StoreOptions lastOptions_;
   bool quitHooked_ = false;
 };
 

@@ -40,10 +40,13 @@ HistoryStore::~HistoryStore() {
 }
 
 void HistoryStore::record(const Sample& sample) {
-  std::lock_guard lock(mutex_);
-  if (dead_ || sample.timeMs <= lastTime_) return;
-  lastTime_ = sample.timeMs;
-  samples_.push_back(sample);
+  {
+    std::lock_guard lock(mutex_);
+    if (dead_ || sample.timeMs <= lastTime_) return;
+    lastTime_ = sample.timeMs;
+    samples_.push_back(sample);
+  }
+  recorded.publish(sample);
 }
 
 void HistoryStore::addEvent(std::string kind, std::string text, std::optional<double> value) {
@@ -85,6 +88,8 @@ void HistoryStore::run() {
   bool complained = false;
   std::unique_lock lock(mutex_);
   ready_ = db != nullptr;
+  opened_ = true;
+  flushed_.notify_all();
   dead_ = !db;
   if (dead_) {
     samples_.clear();
@@ -154,6 +159,11 @@ void HistoryStore::run() {
 }
 
 SqliteDb* HistoryStore::reader() {
+  if (!reader_) {
+    // A read right after start waits for the writer to have opened (or set aside) the file.
+    std::unique_lock lock(mutex_);
+    flushed_.wait_for(lock, std::chrono::seconds(2), [&] { return opened_; });
+  }
   if (!reader_ && ready()) {
     try {
       reader_ = std::make_unique<SqliteDb>(options_.path, true);

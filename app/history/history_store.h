@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/subscription.h"
 #include "history/history_types.h"
 
 namespace polarune::app::history {
@@ -48,6 +49,8 @@ class HistoryStore {
   std::int64_t now() const { return options_.nowMs(); }
   // Keeps the sample for the next batch (dropped when its time is not after the last one).
   void record(const Sample& sample);
+  // Each kept sample, on the recording thread (the UI thread), for live views.
+  Broadcast<Sample> recorded;
   // An event at the current time (never before the last recorded time).
   void addEvent(std::string kind, std::string text, std::optional<double> value = std::nullopt);
 
@@ -92,6 +95,7 @@ class HistoryStore {
   std::uint64_t flushDone_ = 0;
   bool lastFlushOk_ = true;
   bool ready_ = false;
+  bool opened_ = false;  // the writer's first open is done (well or not)
   int transactions_ = 0;
   std::unique_ptr<SqliteDb> reader_;
   std::thread writer_;

@@ -6,6 +6,7 @@
 #include "components/custom_app_bar.h"
 #include "components/loading_button.h"
 #include "control/control_clock.h"
+#include "history/history_service.h"
 #include "screens/bluetooth_list2_icons.h"
 
 #include <QHBoxLayout>
@@ -108,6 +109,14 @@ void BluetoothList2::eventHandle(const Event& event) {
   } else if (dynamic_cast<const BleDisConnectedEvent*>(&event)) {
     Global::instance().blueConnectName.clear();
     if (state_) redraw();
+  } else if (dynamic_cast<const TemperChangeEvent*>(&event)) {
+    // Every tick: the connected cooler's link health under its name.
+    if (state_) {
+      if (auto* health = findChild<QLabel*>("linkHealthLabel")) {
+        health->setText(
+            QString::fromStdString(history::HistoryService::instance().linkHealth().summary()));
+      }
+    }
   }
 }
 
@@ -153,6 +162,13 @@ QWidget* BluetoothList2::row(const std::string& name) {
   subtitle->setStyleSheet("color:grey;font-size:14pt;");
   texts->addWidget(title);
   texts->addWidget(subtitle);
+  if (name == Global::instance().blueConnectName) {
+    // The second line of the connected cooler carries its link health.
+    subtitle->setObjectName("linkHealthLabel");
+    subtitle->setStyleSheet("color:grey;font-size:10pt;");
+    subtitle->setText(
+        QString::fromStdString(history::HistoryService::instance().linkHealth().summary()));
+  }
   layout->addLayout(texts);
   layout->addStretch(1);
 

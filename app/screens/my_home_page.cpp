@@ -9,6 +9,7 @@
 #include "components/pop_route.h"
 #include "control/control_signals.h"
 #include "screens/bluetooth_list2.h"
+#include "screens/monitor_page.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -34,8 +35,9 @@
 
 namespace polarune::app {
 
-const char* const MyHomePage::kTabKeys[kTabCount] = {"蓝牙连接", "手动控制", "联机控制",
-                                                     "高级设置"};
+// The four working pages, then the monitor (history and link health).
+const char* const MyHomePage::kTabKeys[kTabCount] = {"蓝牙连接", "手动控制", "联机控制", "高级设置",
+                                                     "监控"};
 
 namespace {
 
@@ -119,6 +121,7 @@ MyHomePage::MyHomePage(QWidget* parent)
 #else
   pages_->addWidget(emptyPage("advancedSettingPage"));
 #endif
+  pages_->addWidget(new MonitorPage);
   // Only a tab tap changes the page.
   connect(tabs_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
 

@@ -22,7 +22,7 @@ class MyHomePage : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr int kTabCount = 4;
+  static constexpr int kTabCount = 5;
   // The translation keys of the tabs, in order.
   static const char* const kTabKeys[kTabCount];
 

@@ -190,6 +190,7 @@ TEST_F(HistoryStoreTest, RecorderStoresOneSamplePerTickWithTheCoolersReadingsOnl
   g.blueConnectName = "Polarune-X1";
   control.frameRead.publish(FrameRead{192});
   control.autoCommandSent.publish(AutoCommandSent{1, 5, 60, 40, "ab"});
+  control.autoCommandSent.publish(AutoCommandSent{1, 5, 60, 40, "ab"});  // repeated: no row
   std::vector<std::string> kinds;
   for (const Event& e : store.events(0, t + 10'000)) kinds.push_back(e.kind);
   EXPECT_EQ(kinds, (std::vector<std::string>{"watchdog", "mode", "auto_command"}));

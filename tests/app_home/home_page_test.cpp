@@ -39,9 +39,9 @@ class HomePageTest : public HomeTest {
 
 TEST_F(HomePageTest, OnlyATabTapChangesThePage) {
   auto* page = show(new MyHomePage);
-  EXPECT_THAT(tabTexts(page), ElementsAre("蓝牙连接", "手动控制", "联机控制", "高级设置"));
+  EXPECT_THAT(tabTexts(page), ElementsAre("蓝牙连接", "手动控制", "联机控制", "高级设置", "监控"));
   EXPECT_EQ(page->pageArea()->currentIndex(), 0);
-  for (int i : {2, 1, 3, 0}) {
+  for (int i : {2, 1, 3, 4, 0}) {
     const QRect r = page->tabBar()->tabRect(i);
     QTest::mouseClick(page->tabBar(), Qt::LeftButton, {}, r.center());
     EXPECT_EQ(page->pageArea()->currentIndex(), i);
@@ -54,10 +54,11 @@ TEST_F(HomePageTest, LanguageChangeRetitlesTheTabsAtOnce) {
                                               {"手动控制", "Manual"},
                                               {"联机控制", "Online"},
                                               {"高级设置", "Advanced"},
+                                              {"监控", "Monitor"},
                                               {"登录", "Log in"}});
   global.config.langCode = "en";
   eventBus.fire(LangChangeEvent{});
-  EXPECT_THAT(tabTexts(page), ElementsAre("Bluetooth", "Manual", "Online", "Advanced"));
+  EXPECT_THAT(tabTexts(page), ElementsAre("Bluetooth", "Manual", "Online", "Advanced", "Monitor"));
   EXPECT_EQ(child<QPushButton>(page, "loginButton")->text(), "Log in");
 }
 

@@ -14,8 +14,8 @@ namespace {
 
 Description frameWith(QVector<QPointF> points) {
   Description d;
-  d.x = {0, 105, 10};
-  d.y = {0, 45, 10};
+  d.x = {0, 105, 10, {}};
+  d.y = {0, 45, 10, {}};
   Series s;
   s.points = std::move(points);
   s.colors = {Qt::red, Qt::blue};

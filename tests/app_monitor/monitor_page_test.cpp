@@ -1,0 +1,205 @@
+// The monitor tab with real widgets over a real history file: ranges and series pressed,
+// samples arriving live, the CSV export through the file chooser, the history switch and
+// the link health.
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "common/global.h"
+#include "common/storage_manager.h"
+#include "components/line_chart.h"
+#include "components/time_chart.h"
+#include "history/history_service.h"
+#include "screens/monitor_page.h"
+
+namespace polarune::app {
+namespace {
+
+using history::Metric;
+using history::Range;
+
+constexpr std::int64_t kNow = 1'780'000'000'000;
+
+history::Sample sample(std::int64_t t, double cpu) {
+  history::Sample s;
+  s.timeMs = t;
+  s.connected = true;
+  s[Metric::Cpu] = cpu;
+  s[Metric::Water] = 30;
+  s[Metric::Ambient] = 25;
+  s[Metric::Pump] = 60;
+  s[Metric::Fan] = 40;
+  return s;
+}
+
+class MonitorPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Global::instance().reset();
+    StorageOptions prefs;
+    prefs.iniPath = dir_.filePath("prefs.ini").toStdString();
+    prefs.useKeyring = false;
+    StorageManager::init([] {}, prefs);
+    history::StoreOptions o;
+    o.path = dir_.filePath("history.sqlite").toStdString();
+    o.flushPeriod = std::chrono::hours(1);
+    o.nowMs = [this] { return now_.load(); };
+    service().start(o);
+    for (int i = 0; i < 100; ++i) store()->record(sample(now_ - (99 - i) * 1500, 40 + i % 5));
+    page_ = std::make_unique<MonitorPage>();
+    page_->resize(840, 420);
+    page_->show();
+  }
+  void TearDown() override {
+    page_.reset();
+    MonitorPage::setSaveChooser({});
+    service().stop();
+    StorageManager::close();
+    Global::instance().reset();
+  }
+  static history::HistoryService& service() { return history::HistoryService::instance(); }
+  static history::HistoryStore* store() { return service().store(); }
+  template <class T>
+  T* child(const char* name) {
+    return page_->findChild<T*>(name);
+  }
+  void click(const char* name) {
+    auto* b = child<QAbstractButton>(name);
+    ASSERT_NE(b, nullptr) << name;
+    QTest::mouseClick(b, Qt::LeftButton);
+  }
+  const chart::Description& shown() const { return page_->chart()->description(); }
+  std::vector<QColor> lineColors() const {
+    std::vector<QColor> out;
+    for (const chart::Series& s : shown().series) {
+      if (s.area != chart::AreaFill::Band) out.push_back(s.colors.front());
+    }
+    return out;
+  }
+
+  QTemporaryDir dir_;
+  std::atomic<std::int64_t> now_{kNow};
+  std::unique_ptr<MonitorPage> page_;
+};
+
+TEST_F(MonitorPageTest, RangeButtonsAndSeriesBoxesChangeWhatIsDrawn) {
+  using chart::seriesColor;
+  EXPECT_EQ(page_->range(), Range::FiveMinutes);
+  EXPECT_EQ(lineColors(),
+            (std::vector<QColor>{seriesColor(Metric::Cpu), seriesColor(Metric::Water),
+                                 seriesColor(Metric::Ambient), seriesColor(Metric::Pump),
+                                 seriesColor(Metric::Fan)}));
+  EXPECT_EQ(shown().series.front().points.size(), 100);
+
+  click("cpuCheckBox");
+  click("plateLeftCheckBox");
+  EXPECT_EQ(lineColors(),
+            (std::vector<QColor>{seriesColor(Metric::Water), seriesColor(Metric::Ambient),
+                                 seriesColor(Metric::PlateLeft), seriesColor(Metric::Pump),
+                                 seriesColor(Metric::Fan)}));
+
+  struct Case {
+    const char* button;
+    Range range;
+    bool bands;
+  };
+  for (const Case& c :
+       {Case{"range1hButton", Range::OneHour, true}, Case{"range30dButton", Range::OneMonth, true},
+        Case{"range5mButton", Range::FiveMinutes, false}}) {
+    SCOPED_TRACE(c.button);
+    click(c.button);
+    EXPECT_EQ(page_->range(), c.range);
+    EXPECT_TRUE(child<QPushButton>(c.button)->isChecked());
+    EXPECT_EQ(shown().x.max - shown().x.min, static_cast<double>(history::planOf(c.range).spanMs));
+    const auto bands =
+        std::count_if(shown().series.begin(), shown().series.end(),
+                      [](const chart::Series& s) { return s.area == chart::AreaFill::Band; });
+    EXPECT_EQ(bands, c.bands ? 5 : 0);
+  }
+}
+
+TEST_F(MonitorPageTest, LiveSamplesAreAddedWithoutRedrawingTheRange) {
+  const chart::Axis before = shown().x;
+  const qsizetype points = shown().series.front().points.size();
+  now_ += 1500;
+  store()->record(sample(now_, 47));
+  EXPECT_EQ(shown().series.front().points.size(), points + 1);
+  EXPECT_EQ(shown().series.front().points.back(), QPointF(static_cast<double>(now_.load()), 47));
+  EXPECT_EQ(shown().x.min, before.min);
+  EXPECT_EQ(shown().x.max, before.max);
+  // Only a strip at the right end is painted again.
+  const QRect strip = page_->chart()->lastUpdateRect();
+  EXPECT_GT(strip.width(), 0);
+  EXPECT_LT(strip.width(), page_->chart()->width() / 4);
+  EXPECT_EQ(strip.right(), page_->chart()->width() - 1);
+
+  // Past the axis' end the range is read afresh and the axis moves on.
+  now_ += chart::liveRoomMs(Range::FiveMinutes);
+  store()->record(sample(now_, 48));
+  EXPECT_GT(shown().x.min, before.min);
+  EXPECT_EQ(page_->chart()->lastUpdateRect(), page_->chart()->rect());
+  EXPECT_EQ(shown().series.front().points.back(), QPointF(static_cast<double>(now_.load()), 48));
+}
+
+TEST_F(MonitorPageTest, ExportWritesTheShownRangeAndSeriesToTheChosenFile) {
+  click("range1hButton");
+  click("ambientCheckBox");
+  click("fanCheckBox");
+  const QString file = dir_.filePath("monitor.csv");
+  QString suggested;
+  MonitorPage::setSaveChooser([&](QWidget*, const QString& s) {
+    suggested = s;
+    return file;
+  });
+  click("exportButton");
+  EXPECT_TRUE(suggested.startsWith("polarune-1h-")) << suggested.toStdString();
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = f.readAll().split('\n');
+  EXPECT_EQ(lines[0],
+            "time (UTC),cpu (°C),cpu min (°C),cpu max (°C),water (°C),water min (°C),"
+            "water max (°C),pump (%),pump min (%),pump max (%)");
+  EXPECT_EQ(lines.size(), static_cast<qsizetype>(page_->data().rows.size()) + 2);
+  EXPECT_EQ(child<QLabel>("exportStatusLabel")->text(), "已导出 " + file);
+
+  // A cancelled dialog writes nothing.
+  QFile::remove(file);
+  MonitorPage::setSaveChooser([](QWidget*, const QString&) { return QString(); });
+  EXPECT_FALSE(page_->exportShown());
+  EXPECT_FALSE(QFile::exists(file));
+}
+
+TEST_F(MonitorPageTest, HistorySwitchAndLinkHealth) {
+  auto* keep = child<QCheckBox>("historyCheckBox");
+  ASSERT_TRUE(keep->isChecked());
+  click("historyCheckBox");
+  EXPECT_EQ(store(), nullptr);
+  EXPECT_EQ(StorageManager::sharedPreferences()->getString("history/enabled"), "0");
+  EXPECT_TRUE(shown().series.front().points.isEmpty());
+  click("historyCheckBox");
+  ASSERT_NE(store(), nullptr);
+  EXPECT_EQ(StorageManager::sharedPreferences()->getString("history/enabled"), "1");
+  EXPECT_EQ(shown().series.front().points.size(), 100);  // what was written before is back
+
+  history::LinkHealth& health = service().linkHealth();
+  EXPECT_EQ(child<QLabel>("connectedSinceLabel")->text(), "未连接");
+  health.onConnected("Polarune-X1");
+  for (int i = 0; i < 3; ++i) health.onFrame();
+  health.onCommandFailed();
+  page_->rebuild();
+  EXPECT_NE(child<QLabel>("connectedSinceLabel")->text(), "未连接");
+  EXPECT_EQ(child<QLabel>("framesPerMinuteLabel")->text(), "3");
+  EXPECT_EQ(child<QLabel>("failedCommandsLabel")->text(), "1");
+  EXPECT_EQ(child<QLabel>("rssiLabel")->text(), "—");
+  health.onDisconnected();
+}
+
+}  // namespace
+}  // namespace polarune::app
