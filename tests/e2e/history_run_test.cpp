@@ -46,6 +46,8 @@ TEST(HistoryRunTest, RowsAppearWithTheWorldsReadings) {
   }
   ASSERT_GT(ask(file, withReadings), 0) << run.errors();
   const long long beforeQuit = ask(file, "SELECT count(*) FROM samples");
+  // A few more ticks, far fewer than a flush period: they are only in memory when it quits.
+  run.waitUntil([](const auto&) { return false; }, 4s);
   EXPECT_EQ(run.stop(), 0) << run.errors();
 
   // Quitting wrote what was still in memory.

@@ -48,7 +48,8 @@ ObjectTree ObjectTree::read(sdbus::IConnection& bus, std::chrono::milliseconds t
         tree.devices.push_back({path, pathValue(properties, "Adapter"),
                                 valueOr<std::string>(properties, "Address", ""), std::move(name),
                                 valueOr<bool>(properties, "Connected", false),
-                                valueOr<bool>(properties, "ServicesResolved", false)});
+                                valueOr<bool>(properties, "ServicesResolved", false),
+                                std::nullopt});
         const auto rssi = properties.find("RSSI");
         if (rssi != properties.end() && rssi->second.containsValueOfType<std::int16_t>()) {
           tree.devices.back().rssi = rssi->second.get<std::int16_t>();
