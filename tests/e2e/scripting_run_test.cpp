@@ -21,6 +21,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -337,6 +338,12 @@ TEST_F(ScriptingRun, ObeysWhenAllowed) {
   ChangeLog log;
   ASSERT_TRUE(until(run, [] { return properties().contains("Connected"); })) << run.errors();
   EXPECT_FALSE(properties().value("Connected").toBool());
+  ChildProcess watch(POLARUNE_CTL_EXE, {"watch"});
+  // The watch starts with the whole state; from then on it sees every change.
+  ASSERT_TRUE(until(run, [&] {
+    watch.waitForLine("\x01", 100ms);  // reads what arrived; no such line is printed
+    return watch.out().find("APIVersion=1") != std::string::npos;
+  })) << watch.err();
 
   // A connect asked for while the radio still starts is lost, as from the screens: ask
   // again every few seconds.
@@ -382,6 +389,17 @@ TEST_F(ScriptingRun, ObeysWhenAllowed) {
       return c.contains("Connected") && !c.value("Connected").toBool();
     });
   }));
+
+  // The watch printed the same story line by line and ends cleanly when interrupted.
+  watch.signal(SIGINT);
+  EXPECT_EQ(watch.wait(), 0) << watch.err();
+  const std::string& w = watch.out();
+  const auto at = [&](const std::string& text) { return w.find(text); };
+  ASSERT_NE(at("Connected=yes CoolerName=Cooler-S"), std::string::npos) << w;
+  ASSERT_NE(at("Mode=expert"), std::string::npos) << w;
+  ASSERT_NE(at("Connected=no"), std::string::npos) << w;
+  EXPECT_LT(at("Connected=yes"), at("Mode=expert"));
+  EXPECT_LT(at("Mode=expert"), w.rfind("Connected=no"));
 }
 
 // Without polarune on the bus every command that needs it ends with 1 and says how to start

@@ -5,12 +5,12 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusServiceWatcher>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QObject>
 #include <QSocketNotifier>
-#include <QTimeZone>
 
 #include <csignal>
 #include <cstdio>
@@ -66,7 +66,7 @@ QDBusMessage call(const QString& method, const QVariantList& args = {},
 }
 
 QString isoUtc(qint64 ms) {
-  return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::utc()).toString(Qt::ISODateWithMs);
+  return QDateTime::fromMSecsSinceEpoch(ms).toUTC().toString(Qt::ISODateWithMs);
 }
 
 int status(const Invocation& inv) {
@@ -115,8 +115,7 @@ class Watcher : public QObject {
     if (interface != kInterface) return;
     print(changeLine(isoUtc(QDateTime::currentMSecsSinceEpoch()), changed));
   }
-  void onOwnerChanged(const QString& name, const QString&, const QString& newOwner) {
-    if (name != kService || !newOwner.isEmpty()) return;
+  void onGone() {
     printError("polarune quit\n");
     exitCode = kNotRunning;
     QCoreApplication::quit();
@@ -138,8 +137,8 @@ int watch() {
   Watcher watcher;
   bus.connect(kService, kPath, "org.freedesktop.DBus.Properties", "PropertiesChanged", &watcher,
               SLOT(onChanged(QString, QVariantMap, QStringList)));
-  QObject::connect(bus.interface(), &QDBusConnectionInterface::serviceOwnerChanged, &watcher,
-                   &Watcher::onOwnerChanged);
+  QDBusServiceWatcher gone(kService, bus, QDBusServiceWatcher::WatchForUnregistration);
+  QObject::connect(&gone, &QDBusServiceWatcher::serviceUnregistered, &watcher, &Watcher::onGone);
   // Interrupted is the normal end of a watch.
   if (::pipe(signalPipe) == 0) {
     std::signal(SIGINT, onSignal);
