@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QtNumeric>
 
 namespace polarune::ctl {
@@ -115,6 +116,35 @@ TEST(CtlOutput, AbsentReadingsAreDashesInTextAndNullInJson) {
   EXPECT_EQ(o.value("Connected").toBool(true), false);
   EXPECT_EQ(o.value("APIVersion").toInt(), 1);
   EXPECT_EQ(o.value("Alerts").toArray().size(), 2);
+}
+
+// What bash offers after the words typed, with the completion file sourced.
+QStringList completions(const QString& words) {
+  const QString script = QString(
+                             "source '%1'; COMP_WORDS=(%2); COMP_CWORD=$((${#COMP_WORDS[@]}-1)); "
+                             "_polarune_ctl; printf '%s\\n' \"${COMPREPLY[@]}\"")
+                             .arg(POLARUNE_CTL_COMPLETION, words);
+  QProcess bash;
+  bash.start("bash", {"-c", script});
+  bash.waitForFinished();
+  return QString::fromUtf8(bash.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+// The completion offers exactly the commands and mode names the command accepts.
+TEST(CtlCompletion, OffersWhatTheCommandAccepts) {
+  QStringList commands = completions("polarune-ctl ''");
+  commands.removeAll("--help");
+  ASSERT_FALSE(commands.isEmpty());
+  for (const QString& c : commands) EXPECT_TRUE(isCommand(c)) << c.toStdString();
+  for (const char* c : {"status", "watch", "mode", "connect", "disconnect", "history", "export"}) {
+    EXPECT_TRUE(commands.contains(c)) << c;
+  }
+  EXPECT_EQ(completions("polarune-ctl mode e"), (QStringList{"entertainment", "expert"}));
+  EXPECT_EQ(completions("polarune-ctl history plate"), (QStringList{"plate_left", "plate_right"}));
+  for (const QString& d : completions("polarune-ctl history cpu --since ''")) {
+    EXPECT_TRUE(parseDuration(d).has_value()) << d.toStdString();
+  }
+  EXPECT_EQ(completions("polarune-ctl status --"), (QStringList{"--json", "--help"}));
 }
 
 }  // namespace
