@@ -100,7 +100,8 @@ class CoolerInterface : public QObject, protected QDBusContext {
   double cpu_ = 0;
   QVariantMap announced_;
   RateLimit commands_{5};
-  RateLimit reads_{20};
+  // A history read of the whole month is some tens of thousands of rows on the UI thread.
+  RateLimit reads_{10};
   std::vector<Subscription> subscriptions_;
 };
 

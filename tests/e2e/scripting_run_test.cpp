@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QObject>
+#include <QThread>
 #include <QVariantMap>
 
 #include <sqlite3.h>
@@ -51,6 +52,18 @@ QDBusMessage call(const QString& method, const QVariantList& args = {}) {
   QDBusMessage m = QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
   m.setArguments(args);
   return QDBusConnection::sessionBus().call(m, QDBus::Block, 10'000);
+}
+
+// A history read, asked again when the calls of this second are spent (the loops of the
+// tests ask often).
+QDBusMessage readHistory(const QString& method, const QVariantList& args) {
+  QDBusMessage reply;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (attempt > 0) QThread::msleep(1100);
+    reply = call(method, args);
+    if (reply.errorName() != "org.freedesktop.DBus.Error.LimitsExceeded") break;
+  }
+  return reply;
 }
 
 QVariantMap properties() {
@@ -301,17 +314,17 @@ TEST_F(ScriptingRun, HistoryAnswersWithTheStoresRows) {
     return got.size() >= 6;
   })) << run.errors();
   // `max` keeps the newest readings.
-  const auto lastTwo = historyOf(call("GetHistory", {QString("cpu"), qint64(0), uint(2)}));
+  const auto lastTwo = historyOf(readHistory("GetHistory", {QString("cpu"), qint64(0), uint(2)}));
   ASSERT_EQ(lastTwo.size(), 2u);
   EXPECT_LT(lastTwo[0].first, lastTwo[1].first);
   EXPECT_GE(lastTwo[0].first, got[got.size() - 2].first);
-  const auto after = historyOf(call("GetHistory", {QString("cpu"), got[2].first, uint(0)}));
+  const auto after = historyOf(readHistory("GetHistory", {QString("cpu"), got[2].first, uint(0)}));
   ASSERT_FALSE(after.empty());
   EXPECT_GT(after.front().first, got[2].first);
 
   const std::filesystem::path csv = run.stateDir() / "export.csv";
   const QDBusMessage exported =
-      call("ExportCsv", {qint64(got.front().first), QString::fromStdString(csv.string())});
+      readHistory("ExportCsv", {qint64(got.front().first), QString::fromStdString(csv.string())});
   EXPECT_EQ(exported.type(), QDBusMessage::ReplyMessage) << exported.errorMessage().toStdString();
   EXPECT_TRUE(std::filesystem::file_size(csv) > 0);
 

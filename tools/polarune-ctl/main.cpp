@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QObject>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <csignal>
 #include <cstdio>
@@ -58,11 +59,19 @@ int exitOf(const QDBusMessage& reply) {
   return kFailed;
 }
 
+// A call polarune turns away for the calls of this second (other scripts' too) is asked again
+// once the next second has begun, twice at most.
 QDBusMessage call(const QString& method, const QVariantList& args = {},
                   const QString& interface = kInterface) {
   QDBusMessage m = QDBusMessage::createMethodCall(kService, kPath, interface, method);
   m.setArguments(args);
-  return QDBusConnection::sessionBus().call(m, QDBus::Block, 15'000);
+  QDBusMessage reply;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (attempt > 0) QThread::msleep(1100);
+    reply = QDBusConnection::sessionBus().call(m, QDBus::Block, 15'000);
+    if (reply.errorName() != "org.freedesktop.DBus.Error.LimitsExceeded") break;
+  }
+  return reply;
 }
 
 QString isoUtc(qint64 ms) {
