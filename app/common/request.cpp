@@ -68,13 +68,18 @@ std::string Request::baseUrl() {
   return url;
 }
 
-void Request::post(const std::string& endpoint, Json&& params, Success onSuccess,
+void Request::post(QObject* context, const std::string& endpoint, Json params, Success onSuccess,
                    Failure onFailure) {
-  post(endpoint, params, std::move(onSuccess), std::move(onFailure));
-}
-
-void Request::post(const std::string& endpoint, Json& params, Success onSuccess,
-                   Failure onFailure) {
+  if (context) {
+    // Checked when the answer comes, not when it is sent: the sender may be gone by then.
+    QPointer<QObject> owner(context);
+    onSuccess = [owner, run = std::move(onSuccess)](const std::optional<Json>& data) {
+      if (owner && run) run(data);
+    };
+    onFailure = [owner, run = std::move(onFailure)](const std::string& message) {
+      if (owner && run) run(message);
+    };
+  }
   const Global& global = Global::instance();
   if (params.is_null()) params = Json::object();
   params["version"] = global.softVersion ? Json(*global.softVersion) : Json(nullptr);

@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 class QNetworkAccessManager;
+class QObject;
 
 namespace polarune::app {
 
@@ -35,18 +36,21 @@ class Request {
   // Every construction returns the same instance.
   static Request& instance();
 
-  // Sends params (an object) to the endpoint after adding the fields every request carries
+  // Sends params (an object) to the endpoint with the fields every request carries added
   // ("version", "build", "dev_version", "serial_number", "platform", after the caller's own
-  // keys; params is extended in place). Returns at once. Later, on the UI thread, exactly one
-  // of the callbacks runs, or none: a body that is not JSON, or JSON other than an object,
-  // is dropped, and so is an answer that comes after the time limit.
+  // keys; the caller's object is left as it was). Returns at once. Later, on the UI thread,
+  // exactly one of the callbacks runs, or none: a body that is not JSON, or JSON other than
+  // an object, is dropped, and so is an answer that comes after the time limit.
   //   - transport error, HTTP status outside 200..299, or no answer in time: onFailure with
   //     a description;
   //   - "code" is the number 0: onSuccess with "data";
   //   - any other object: onFailure with "msg".
+  // context owns the callbacks: once it is destroyed neither runs, so a callback may use the
+  // widget that sent the request without checking it still exists. Pass nullptr only for an
+  // outcome that must be applied whatever happened to the sender meanwhile.
   // The header "token" carries the loaded user's token.
-  void post(const std::string& endpoint, Json& params, Success onSuccess, Failure onFailure);
-  void post(const std::string& endpoint, Json&& params, Success onSuccess, Failure onFailure);
+  void post(QObject* context, const std::string& endpoint, Json params, Success onSuccess,
+            Failure onFailure);
 
   // The server's base URL from the preference store, without a trailing slash.
   std::string baseUrl();

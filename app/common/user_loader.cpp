@@ -25,7 +25,7 @@ std::optional<std::string> currentToken() {
 // who logged out (or in as someone else) meanwhile is not brought back by a late answer.
 void refresh(std::function<void()> done) {
   Request::instance().post(
-      kUserInfoPath, Request::Json::object(),
+      nullptr, kUserInfoPath, Request::Json::object(),
       [sentWith = currentToken(), done = std::move(done)](const auto& data) {
         if (!Global::instance().user || currentToken() != sentWith) {
           LogUtil::v("user_info answer for an earlier login; dropped");

@@ -299,8 +299,9 @@ void LoginPage::submit() {
   Request::Json params = {{"username", username_.toStdString()},
                           {"password", savedPassword_.toStdString()}};
   QPointer<LoginPage> self(this);
+  // No owner: the login counts even when the page was closed meanwhile.
   Request::instance().post(
-      "/m/api/login", params,
+      nullptr, "/m/api/login", params,
       [self](const std::optional<Request::Json>& data) {
         // The login counts even when the page was closed meanwhile; only closing is skipped.
         if (!acceptServerUser(data)) {

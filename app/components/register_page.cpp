@@ -8,7 +8,6 @@
 #include "components/pop_route.h"
 
 #include <QLineEdit>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -120,18 +119,17 @@ void RegisterPage::submit() {
                           {"email", email_->text().toStdString()},
                           {"phoneNumber", phone_->text().toStdString()},
                           {"password", password_->text().toStdString()}};
-  QPointer<RegisterPage> self(this);
   // An answer after the page closed changes nothing and shows nothing.
   Request::instance().post(
-      "/m/api/register", params,
-      [self](const std::optional<Request::Json>&) {
-        if (accountPageOpen(self)) {
-          closeAccountPage(self);
+      this, "/m/api/register", params,
+      [this](const std::optional<Request::Json>&) {
+        if (accountPageOpen(this)) {
+          closeAccountPage(this);
         }
       },
-      [self](const std::string& message) {
-        if (accountPageOpen(self)) {
-          alter(self, QString::fromStdString(message));
+      [this](const std::string& message) {
+        if (accountPageOpen(this)) {
+          alter(this, QString::fromStdString(message));
         }
       });
 }

@@ -141,7 +141,7 @@ MyHomePage::MyHomePage(QWidget* parent)
   });
 }
 
-MyHomePage::~MyHomePage() { *alive_ = false; }
+MyHomePage::~MyHomePage() = default;
 
 void MyHomePage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
@@ -165,8 +165,8 @@ void MyHomePage::eventHandle(const Event& event) {
 
 void MyHomePage::_getSwiperImages() {
   Request::instance().post(
-      "/m/api/swiper_images", Request::Json::object(),
-      [this, alive = alive_](const std::optional<Request::Json>& data) {
+      this, "/m/api/swiper_images", Request::Json::object(),
+      [this](const std::optional<Request::Json>& data) {
         if (!data || !data->is_array()) return;
         QStringList images;
         for (const auto& address : *data) {
@@ -175,10 +175,8 @@ void MyHomePage::_getSwiperImages() {
           }
         }
         bannerImages_ = images;
-        if (*alive) {
-          carousel_->setImageUrls(bannerImages_);
-          rebuild();
-        }
+        carousel_->setImageUrls(bannerImages_);
+        rebuild();
       },
       [](const std::string&) {});
 }

@@ -61,7 +61,6 @@ class MyHomePage : public QWidget {
   BottomBar* bottomBar_;
   Subscription events_;
   Subscription link_;
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace polarune::app

@@ -125,27 +125,25 @@ SyncConfigPage::SyncConfigPage(QWidget* parent) : QWidget(parent) {
 }
 
 void SyncConfigPage::upload() {
-  QPointer<SyncConfigPage> self(this);
-  Request::Json params = Global::instance().config.toJson();
   Request::instance().post(
-      "/m/api/upload_config", params,
-      [self](const std::optional<Request::Json>&) {
-        if (pageOpen(self)) {
-          alter(self, app::tr("上传成功"));
+      this, "/m/api/upload_config", Global::instance().config.toJson(),
+      [this](const std::optional<Request::Json>&) {
+        if (pageOpen(this)) {
+          alter(this, app::tr("上传成功"));
         }
       },
-      [self](const std::string& message) {
-        if (pageOpen(self)) {
-          alter(self, QString::fromStdString(message));
+      [this](const std::string& message) {
+        if (pageOpen(this)) {
+          alter(this, QString::fromStdString(message));
         }
       });
 }
 
 void SyncConfigPage::download() {
   QPointer<SyncConfigPage> self(this);
-  Request::Json params = Request::Json::object();
+  // No owner: the downloaded settings are applied even when the page was closed meanwhile.
   Request::instance().post(
-      "/m/api/download_config", params,
+      nullptr, "/m/api/download_config", Request::Json::object(),
       [self](const std::optional<Request::Json>& data) {
         // The data is the settings record as JSON text. Anything else changes nothing.
         if (!data || !data->is_string()) {

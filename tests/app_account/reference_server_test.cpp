@@ -31,7 +31,7 @@ class ReferenceServerTest : public AccountFixture {
   Outcome post(const std::string& path, Json params) {
     auto out = std::make_shared<Outcome>();
     Request::instance().post(
-        path, params,
+        nullptr, path, params,
         [out](const std::optional<Json>& data) {
           out->succeeded = true;
           out->data = data;

@@ -29,7 +29,7 @@ class RequestTest : public AccountFixture {
   std::shared_ptr<Outcome> send(const std::string& path, Json& params) {
     auto out = std::make_shared<Outcome>();
     Request::instance().post(
-        path, params,
+        nullptr, path, params,
         [out](const std::optional<Json>& data) {
           ++out->successes;
           out->data = data;
@@ -92,8 +92,8 @@ TEST_F(RequestTest, AppendsTheCommonFieldsAfterTheCallersOwnKeys) {
                          {"version", "1.2.3"},       {"build", "2110121025"},
                          {"dev_version", 4},         {"serial_number", "1765770000000"},
                          {"platform", "Linux 6.1.0"}};
-  // The caller's map is extended in place, in this order, and sent as it stands.
-  EXPECT_EQ(params, expected);
+  // The common fields follow the caller's own, in this order; the caller's map stays as given.
+  EXPECT_EQ(params, Json({{"username", "alice"}, {"password", "pw"}}));
   const auto received = server_.received();
   ASSERT_EQ(received.size(), 1u);
   const auto& seen = received[0];

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <future>
+
 #include <gmock/gmock.h>
 
 namespace polarune::app {
@@ -134,6 +136,32 @@ TEST_F(HomePageTest, BannersComeFromTheServerAndStayOnFailure) {
       20000));
   ASSERT_TRUE(QTest::qWaitFor([&] { return Request::instance().outstanding() == 0; }, 20000));
   EXPECT_EQ(page->bannerImages().size(), 2);
+}
+
+TEST_F(HomePageTest, APageClosedWhileItsBannersAreOnTheWayIsLeftAlone) {
+  LoopbackServer server;
+  NativeMethod::instance().setString(Request::kBaseUrlKey, server.baseUrl());
+  // The server holds the answer until the page is gone.
+  std::promise<void> closed;
+  server.respond([gone = closed.get_future().share()](const auto&, httplib::Response& res) {
+    gone.wait();
+    res.set_content(R"({"code":0,"data":["http://127.0.0.1:9/a.png"]})", "application/json");
+  });
+  auto* page = show(new MyHomePage);
+  const bool asked = QTest::qWaitFor([&] { return server.received().size() == 1; }, 20000);
+  delete page;
+  closed.set_value();
+  ASSERT_TRUE(asked);
+  ASSERT_EQ(Request::instance().outstanding(), 1);
+  // The answer lands after the page: the exchange ends and nothing of the page is touched
+  // (a write into the freed page shows up under the address sanitizer).
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        pump();
+        return Request::instance().outstanding() == 0;
+      },
+      20000));
+  EXPECT_EQ(server.received().at(0).path, "/m/api/swiper_images");
 }
 
 }  // namespace
