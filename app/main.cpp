@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "alerts/alert_monitor.h"
 #include "common/global.h"
 #include "common/local_mac_method.h"
@@ -24,6 +26,8 @@
 #include "history/history_service.h"
 #include "polarune/engine/app_entry.h"
 #include "scripting/cooler_interface.h"
+
+#include "background/background_mode.h"
 
 #include "screens/advanced_setting.h"
 #include "screens/my_home_page.h"
@@ -93,7 +97,10 @@ extern "C" int PolaruneAppMain(const polarune::engine::AppContext* context) {
   // and stops only when the program ends.
   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
                    [] { Controller::instance().stop(); });
-  StartUp::run(options, [root] {
+  const bool background =
+      std::find(context->arguments.begin(), context->arguments.end(),
+                BackgroundMode::kBackgroundArgument) != context->arguments.end();
+  StartUp::run(options, [root, background] {
     // The history belongs to the process, not to a screen: it records whether or not a
     // window shows it.
     history::HistoryService::instance().start();
@@ -108,7 +115,11 @@ extern "C" int PolaruneAppMain(const polarune::engine::AppContext* context) {
     Controller::instance().start();
     // Panels and scripts read and switch the cooler through the session bus.
     ScriptingService::instance().start();
-    if (root) showMyApp(root);
+    if (root) {
+      showMyApp(root);
+      // The window, the tray icon and the close behaviour around the running control.
+      new BackgroundMode(root->window(), background);
+    }
   });
   return 0;
 }

@@ -6,17 +6,35 @@
 #include <QDir>
 
 #include "arguments.h"
+#include "command_line.h"
 #include "main_window.h"
+#include "single_instance.h"
 #include "termination_signals.h"
 
 int main(int argc, char** argv) {
   // Taken before QApplication removes the options it understands itself.
   auto arguments = polarune::runner::engineArguments(argc, argv);
+  const auto commandLine = polarune::runner::parseCommandLine(arguments);
+  if (commandLine.help || commandLine.version) {
+    std::fputs(commandLine.help ? polarune::runner::usageText().c_str()
+                                : polarune::runner::versionText().c_str(),
+               stdout);
+    return 0;
+  }
 
   QApplication application(argc, argv);
-  QApplication::setQuitOnLastWindowClosed(false);  // the main window quits on close itself
+  // The main window quits on close itself; hidden into the tray it is not "closed".
+  QApplication::setQuitOnLastWindowClosed(false);
   // Ties the window to the installed desktop entry and icon (the Wayland app id).
   QGuiApplication::setDesktopFileName("io.github.polarune.Polarune");
+
+  using polarune::runner::SingleInstance;
+  SingleInstance instance(SingleInstance::defaultSettingsFolder());
+  std::string line;
+  const auto outcome = instance.claim(!commandLine.background, &line);
+  if (!line.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+  if (outcome == SingleInstance::Outcome::Handed || outcome == SingleInstance::Outcome::NotReached)
+    return 0;
 
   const QString data = QDir(QCoreApplication::applicationDirPath()).filePath("data");
   polarune::runner::MainWindow window(
@@ -26,7 +44,8 @@ int main(int argc, char** argv) {
   terminationSignals.install([&window] { window.close(); });
 
   std::string error;
-  if (!window.open(QString(), 10, 10, 840, 720, &error)) {
+  instance.onShowRequest([&window] { window.bringToFront(); });
+  if (!window.open(QString(), 10, 10, 840, 720, &error, !commandLine.background)) {
     std::fprintf(stderr, "polarune: %s\n", error.c_str());
     return 1;
   }

@@ -17,8 +17,8 @@ MainWindow::MainWindow(engine::EngineProject project) : project_(std::move(proje
 
 MainWindow::~MainWindow() { destroyEngine(); }
 
-bool MainWindow::open(const QString& title, int x, int y, int width, int height,
-                      std::string* error) {
+bool MainWindow::open(const QString& title, int x, int y, int width, int height, std::string* error,
+                      bool show) {
   destroyEngine();
   setWindowTitle(title);
   // The client area gets the given size; the frame, if any, goes around it.
@@ -35,10 +35,19 @@ bool MainWindow::open(const QString& title, int x, int y, int width, int height,
   QWidget* view = controller_->view();
   layout()->addWidget(view);
   setFocusProxy(view);
-  show();
-  activateWindow();
+  if (show) {
+    this->show();
+    activateWindow();
+  }
   view->setFocus();
   return controller_->engine()->runApp(view, error);
+}
+
+void MainWindow::bringToFront() {
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  show();
+  raise();
+  activateWindow();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -19,8 +19,12 @@ class MainWindow final : public QWidget {
 
   // Shows the window at `x`,`y` with a client area of `width` x `height` logical pixels (Qt
   // scales them by the screen's DPI) and starts the engine in it. False, with one line in
-  // `error`, when the engine or its view could not be made or the app did not start.
-  bool open(const QString& title, int x, int y, int width, int height, std::string* error);
+  // `error`, when the engine or its view could not be made or the app did not start. With
+  // `show` false the window is made but not shown (a start in the background).
+  bool open(const QString& title, int x, int y, int width, int height, std::string* error,
+            bool show = true);
+  // Shows the window if hidden or minimized and brings it to the front.
+  void bringToFront();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -92,8 +92,10 @@ class NativeMethod {
   // Mode switches: mode 0 document, 1 entertainment, 2 expert (3 selects automatic mode and
   // sends nothing); type 1 document, 2 entertainment, 3 expert. A mode difference below 0
   // skips its command; one above 255 cannot travel in its byte and is refused with a line.
-  void switchMode(int mode);
-  void switchModeAccordingTemperDiff(int type);
+  // `done(written)` runs once: with the bridge's answer when a command went out, at once with
+  // false when none did.
+  void switchMode(int mode, std::function<void(bool written)> done = {});
+  void switchModeAccordingTemperDiff(int type, std::function<void(bool written)> done = {});
   void sendBleCmdByAutoMode(int target, int water, int fan, int kind);
   // True for every mode difference the mode switches can carry or deliberately skip (at most
   // 255); the screens refuse other values where they are entered.

@@ -25,7 +25,8 @@ ControlState Controller::state() const {
   ControlState s;
   s.running = running();
   s.connectedName = global.blueConnectName;
-  if (global.config.autoConnect()) s.autoConnectName = global.config.autoConnectName();
+  s.autoConnect = global.config.autoConnect();
+  s.autoConnectName = global.config.autoConnectName();
   s.generation = global.fan.version;
   s.hasStatus = global.fan.mode != -1;
   s.modeKey = Util::getModeName(global.fan);

@@ -17,7 +17,9 @@ class ControlLoop;
 struct ControlState {
   bool running = false;         // the loop is ticking
   std::string connectedName;    // "" when no cooler is connected
-  std::string autoConnectName;  // the cooler auto-connect looks for ("" when off or unset)
+  bool autoConnect = false;     // the auto-connect switch
+  std::string autoConnectName;  // the remembered cooler ("" when none), also while the switch
+                                // is off
   int generation = 0;           // 0 = old protocol (or nothing heard yet)
   bool hasStatus = false;       // a status frame has been read since the link came up
   std::string modeKey;          // translation key of the mode name

@@ -51,27 +51,33 @@ bool NativeMethod::isValidModeDifference(int difference) {
   return protocol::isValidModeDifference(difference);
 }
 
-void NativeMethod::switchMode(int mode) {
+void NativeMethod::switchMode(int mode, std::function<void(bool written)> done) {
   Global& global = Global::instance();
   if (global.fan.version == 0) {
+    bool sent = false;
     if (mode >= 0 && mode <= 2) {
       const int difference = modeDifference(global.config, mode);
       if (difference >= 0 && !refuseOversizedDifference(difference)) {
-        cmd(*protocol::oldModeSwitchCommand(mode, difference));
+        cmd(*protocol::oldModeSwitchCommand(mode, difference), done);
+        sent = true;
       }
     }
     global.fan.lastMode = mode;
+    if (!sent && done) done(false);
     return;
   }
   global.fan.lastMode = mode + 1;
-  switchModeAccordingTemperDiff(mode + 1);
+  switchModeAccordingTemperDiff(mode + 1, std::move(done));
 }
 
-void NativeMethod::switchModeAccordingTemperDiff(int type) {
-  if (type < 1 || type > 3) return;
-  const int difference = modeDifference(Global::instance().config, type - 1);
-  if (difference < 0 || refuseOversizedDifference(difference)) return;
-  cmd(*protocol::temperDiffSwitchCommand(type, difference));
+void NativeMethod::switchModeAccordingTemperDiff(int type, std::function<void(bool written)> done) {
+  const int difference =
+      type >= 1 && type <= 3 ? modeDifference(Global::instance().config, type - 1) : -1;
+  if (difference < 0 || refuseOversizedDifference(difference)) {
+    if (done) done(false);
+    return;
+  }
+  cmd(*protocol::temperDiffSwitchCommand(type, difference), std::move(done));
 }
 
 void NativeMethod::sendBleCmdByAutoMode(int target, int water, int fan, int kind) {

@@ -9,6 +9,7 @@
 #include "components/util_push.h"
 #include "screens/System_info_page.h"
 #include "screens/alerts_page.h"
+#include "screens/background_settings_rows.h"
 #include "screens/sync_config_page.h"
 #include "scripting/scripting_settings.h"
 
@@ -164,6 +165,7 @@ AdvancedSetting::AdvancedSetting(QWidget* parent) : QWidget(parent) {
     refresh();
     Global::instance().saveConfig();
   });
+  layout->addWidget(new BackgroundSettingsRows(list));
 
   langTile_ = makeTile("langTile", true, QStyle::SP_FileDialogDetailedView, nullptr, false);
   layout->addWidget(_buildLang(list));

@@ -22,6 +22,7 @@ class ChildProcess {
   bool waitForLine(const std::string& line,
                    std::chrono::milliseconds limit = std::chrono::seconds(20));
   void signal(int number);
+  pid_t pid() const { return pid_; }
   // Waits for the end and reads the rest of the output; the exit code, or 128 + signal.
   int wait();
 

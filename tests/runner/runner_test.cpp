@@ -58,6 +58,8 @@ class RunnerLayout {
   std::map<std::string, std::string> env(std::map<std::string, std::string> extra = {}) const {
     extra.emplace("QT_QPA_PLATFORM", "offscreen");
     extra.emplace("XDG_RUNTIME_DIR", (root_ / "runtime").string());
+    // A settings folder of its own: one polarune runs per folder.
+    extra.emplace("XDG_CONFIG_HOME", (root_ / "config").string());
     extra.emplace("POLARUNE_SIM_WORLD", "demo");
     return extra;
   }
@@ -101,6 +103,23 @@ TEST(RunnerTest, TerminationSignalsCloseTheWindowAndExitZero) {
     child.signal(sig);
     EXPECT_EQ(child.wait(), 0) << "signal " << sig << "\n" << child.err();
     EXPECT_NE(child.out().find("\nteardown\n"), std::string::npos) << child.out();
+  }
+}
+
+// --help and --version answer before any window, engine or app exists (no display needed).
+TEST(RunnerTest, HelpAndVersionPrintAndExitZero) {
+  RunnerLayout layout(RunnerLayout::Module::TestApp);
+  struct Case {
+    std::string arg;
+    std::string text;
+  };
+  for (const Case& c : {Case{"--help", "Usage: polarune [--background]"},
+                        Case{"--version", "polarune " POLARUNE_VERSION "\n"}}) {
+    ChildProcess child(layout.executable(), {c.arg},
+                       layout.env({{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":none"}}));
+    EXPECT_EQ(child.wait(), 0) << c.arg << child.err();
+    EXPECT_NE(child.out().find(c.text), std::string::npos) << child.out();
+    EXPECT_EQ(child.out().find("ready"), std::string::npos) << child.out();
   }
 }
 
