@@ -8,6 +8,7 @@
 #include "common/global.h"
 #include "common/log_util.h"
 #include "control/control_signals.h"
+#include "control/status_notes.h"
 #include "history/history_service.h"
 #include "protocol/frame_parsing.h"
 
@@ -71,6 +72,7 @@ void AlertMonitor::start(PreferenceStore* store, const AlertMonitorOptions& opti
 }
 
 void AlertMonitor::stop() {
+  if (started_) StatusNotes::instance().clear(kStatusNoteKey);
   subscriptions_.clear();
   notifier_.reset();
   log_.reset();
@@ -84,6 +86,7 @@ void AlertMonitor::setSettings(const AlertSettings& settings) {
   rules_.setSettings(settings);
   if (store_) settings.save(*store_);
   if (started_) evaluate();
+  showInStatusNotes();
   changed.publish(static_cast<int>(rules_.activeRules().size()));
 }
 
@@ -163,7 +166,21 @@ void AlertMonitor::apply(const std::vector<AlertChange>& changes) {
                         activeNote(c, body));
     }
   }
-  if (!changes.empty() || moved) changed.publish(static_cast<int>(rules_.activeRules().size()));
+  if (!changes.empty() || moved) {
+    showInStatusNotes();
+    changed.publish(static_cast<int>(rules_.activeRules().size()));
+  }
+}
+
+void AlertMonitor::showInStatusNotes() const {
+  // The tray takes its alert look and tooltip line from here; one line for all alerts.
+  const QString summary = alertSummary(rules_);
+  if (summary.isEmpty()) {
+    StatusNotes::instance().clear(kStatusNoteKey);
+  } else {
+    StatusNotes::instance().set(
+        kStatusNoteKey, {summary.split('\n').join("; ").toStdString(), StatusNote::Kind::Alert});
+  }
 }
 
 }  // namespace polarune::app

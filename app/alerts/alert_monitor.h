@@ -29,6 +29,9 @@ struct AlertMonitorOptions {
 
 class AlertMonitor {
  public:
+  // The key of the alerts' line among the status notes (the tray's tooltip and look).
+  static constexpr const char* kStatusNoteKey = "alerts";
+
   static AlertMonitor& instance();
   ~AlertMonitor();
 
@@ -74,7 +77,7 @@ class AlertMonitor {
   AlertMonitor() = default;
   void onFrame(int kind);
   void apply(const std::vector<AlertChange>& changes);
-  void refreshNotes();
+  void showInStatusNotes() const;
 
   bool started_ = false;
   bool quitHooked_ = false;
