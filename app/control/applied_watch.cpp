@@ -8,6 +8,7 @@
 #include "common/native_method.h"
 #include "common/storage_manager.h"
 #include "control/control_signals.h"
+#include "control/status_notes.h"
 #include "protocol/frame_parsing.h"
 
 namespace polarune::app {
@@ -102,7 +103,19 @@ void AppliedWatch::step(const std::function<void()>& change) {
   }
   const AppliedRecord& a = tracker_.automatic();
   if (a.state != automatic.state || a.different != automatic.different) {
+    showInStatusNotes();
     changed.publish(AppliedChange{-1, a.state});
+  }
+}
+
+void AppliedWatch::showInStatusNotes() const {
+  // The tray's tooltip tells whether the cooler follows the automatic control; a cooler
+  // that does not is shown, not alarmed (the alerts decide that).
+  const AppliedRecord& a = tracker_.automatic();
+  if (a.state == Applied::None) {
+    StatusNotes::instance().clear(kStatusNoteKey);
+  } else {
+    StatusNotes::instance().set(kStatusNoteKey, {appliedDescription(a), StatusNote::Kind::Info});
   }
 }
 
@@ -150,7 +163,10 @@ void AppliedWatch::start() {
       [this](const NoArguments&) { step([&] { tracker_.linkDropped(now()); }); }));
 }
 
-void AppliedWatch::stop() { subscriptions_.clear(); }
+void AppliedWatch::stop() {
+  subscriptions_.clear();
+  StatusNotes::instance().clear(kStatusNoteKey);
+}
 
 std::string appliedDescription(const AppliedRecord& record) {
   switch (record.state) {

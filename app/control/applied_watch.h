@@ -33,6 +33,8 @@ class AppliedWatch {
   using Clock = std::function<Millis()>;
 
   static AppliedWatch& instance();
+  // The key of its line among the status notes (the tray tooltip).
+  static constexpr const char* kStatusNoteKey = "applied";
 
   // Starts watching (again, with the settings read afresh); records start empty.
   void start();
@@ -60,6 +62,7 @@ class AppliedWatch {
  private:
   AppliedWatch() = default;
   Millis now() const;
+  void showInStatusNotes() const;
   // Runs one step on the tracker and tells listeners about every record it changed.
   void step(const std::function<void()>& change);
 

@@ -2,6 +2,7 @@
 // cooler model decides the bridge's answer and sends the frames, time moves by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 
 #include "bridge_fixture.h"
 #include "control/applied_watch.h"
+#include "control/status_notes.h"
 #include "coolersim/cooler.h"
 #include "protocol/device_commands.h"
 #include "protocol/frame_handler.h"
@@ -187,6 +189,17 @@ TEST_F(AppliedModelTest, AutomaticControlFollowed) {
     }
     EXPECT_STREQ(appliedName(watch.automatic().state), c.state);
     EXPECT_EQ(watch.stateName(), c.state);
+    // The tray's tooltip carries the same state as the status bar's mark.
+    const auto& notes = StatusNotes::instance().notes();
+    const auto note = std::find_if(notes.begin(), notes.end(), [](const auto& n) {
+      return n.first == AppliedWatch::kStatusNoteKey;
+    });
+    ASSERT_NE(note, notes.end());
+    EXPECT_EQ(note->second.text, appliedDescription(watch.automatic()));
+  }
+  watch.stop();
+  for (const auto& [key, note] : StatusNotes::instance().notes()) {
+    EXPECT_NE(key, AppliedWatch::kStatusNoteKey) << "a stopped watch leaves no tray line";
   }
 }
 
