@@ -211,6 +211,16 @@ TEST_F(WchbleTest, SignalStrengthComesFromTheWorldInTurn) {
   EXPECT_EQ(nextRssi("AA:BB:CC:DD:EE:42"), -91);
   EXPECT_EQ(nextRssi("AA:BB:CC:DD:EE:42"), -91);
   EXPECT_FALSE(nextRssi("AA:BB:CC:DD:EE:99"));
+
+  // A scan reports the strength it heard, which WCHBLEGetRssi then gives for that cooler.
+  std::vector<WCHBLEDeviceRecord> records(WCHBLE_MAX_DEVICES);
+  int32_t count = 0;
+  ASSERT_EQ(WCHBLEEnumDevice(10, "", records.data(), &count), 0);
+  ASSERT_EQ(count, 2);
+  int16_t rssi = 0;
+  ASSERT_EQ(WCHBLEGetRssi("AA:BB:CC:DD:EE:42", &rssi), 0);
+  EXPECT_EQ(rssi, -91);
+  EXPECT_NE(WCHBLEGetRssi("AA:BB:CC:DD:EE:99", &rssi), 0);
 }
 
 }  // namespace

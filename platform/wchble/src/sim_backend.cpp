@@ -165,7 +165,10 @@ std::uint8_t SimBackend::scan(std::chrono::milliseconds duration, const std::str
   if (!state_->radio) return 1;
   for (const auto& d : state_->devices) {
     const auto& c = d->model.config();
-    if (c.name.find(nameFilter) != std::string::npos) found.push_back({c.name, c.id, std::nullopt});
+    // Each scan hears the cooler at its world's next signal strength.
+    if (c.name.find(nameFilter) != std::string::npos) {
+      found.push_back({c.name, c.id, d->model.nextRssi()});
+    }
   }
   return 0;
 }
