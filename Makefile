@@ -33,14 +33,14 @@ SAN_CMAKE = -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPOLARUNE_BENCH=OFF $(CMAKE_FLAGS
 asan: deps
 	cmake -S . -B build-asan $(SAN_CMAKE) -DPOLARUNE_SANITIZE=address,undefined
 	cmake --build build-asan -j $(JOBS)
-	cd build-asan && ctest --output-on-failure -j $(JOBS) -LE no-asan
+	cd build-asan && ctest --output-on-failure --timeout 600 -j $(JOBS) -LE no-asan
 
 tsan: deps
 	cmake -S . -B build-tsan $(SAN_CMAKE) -DPOLARUNE_SANITIZE=thread \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
 	cmake --build build-tsan -j $(JOBS) --target threaded-tests
 	cd build-tsan && TSAN_OPTIONS="suppressions=$(CURDIR)/sanitizers/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
-	  ctest --output-on-failure -j $(JOBS) -L threads
+	  ctest --output-on-failure --timeout 600 -j $(JOBS) -L threads
 
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPOLARUNE_TESTS=OFF
