@@ -90,6 +90,13 @@ extern "C" int PolaruneAppMain(const polarune::engine::AppContext* context) {
   NativeMethod::instance().attach(context->messenger);
   LocalMacMethod::instance().attach(context->messenger);
   QPointer<QWidget> root = context->root;
+  // The view goes first when the program ends, and the engine's messenger right after it.
+  // Answers that arrive later (a keyring read still running at a quick SIGTERM, say) must
+  // find the channels gone, not a messenger that no longer exists.
+  QObject::connect(context->root, &QObject::destroyed, [] {
+    NativeMethod::instance().detach();
+    LocalMacMethod::instance().detach();
+  });
   StartUpOptions options;
   options.assetsDir = context->assetsDir;
   registerAppFonts(options.assetsDir);
