@@ -22,7 +22,7 @@ struct User {
   // Missing or null keys leave a field absent; any value of the wrong JSON type (or a
   // non-object) fails the whole reading.
   static std::optional<User> fromJson(const nlohmann::ordered_json& object);
-  // Ten keys in fixed order, absent fields as null.
+  // One key per field, in the order declared above; absent fields as null.
   nlohmann::ordered_json toJson() const;
 
   // Advanced control is permitted exactly when control is 1.

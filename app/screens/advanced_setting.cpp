@@ -7,10 +7,10 @@
 #include "components/custom_app_bar.h"
 #include "components/dialogs.h"
 #include "components/util_push.h"
-#include "screens/System_info_page.h"
 #include "screens/alerts_page.h"
 #include "screens/background_settings_rows.h"
 #include "screens/sync_config_page.h"
+#include "screens/system_info_page.h"
 #include "scripting/scripting_settings.h"
 
 #include <QDir>

@@ -9,10 +9,10 @@
 #include "components/pop_route.h"
 #include "components/register_page.h"
 #include "components/util_push.h"
-#include "screens/System_info_page.h"
 #include "screens/advanced_setting.h"
 #include "screens/alerts_page.h"
 #include "screens/sync_config_page.h"
+#include "screens/system_info_page.h"
 
 #include <QApplication>
 #include <QDir>

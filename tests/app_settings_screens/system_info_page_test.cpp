@@ -1,5 +1,5 @@
 // The system info page: the model name and firmware version by device generation.
-#include "screens/System_info_page.h"
+#include "screens/system_info_page.h"
 #include "common/global.h"
 #include "common/my_localizations.h"
 #include "settings_fixture.h"

@@ -1,4 +1,4 @@
-#include "screens/System_info_page.h"
+#include "screens/system_info_page.h"
 
 #include "common/global.h"
 #include "common/my_localizations.h"
