@@ -59,4 +59,8 @@ class Backend {
 // only when that library is part of the build (compile definition POLARUNE_HAVE_BLUEZ).
 std::unique_ptr<Backend> makeBluezBackend();
 
+// Defined by the radio-off backend library (target polarune_wchble_radio_off): the backend
+// used when no radio stack is built in; it reports the radio off.
+std::unique_ptr<Backend> makeRadioOffBackend();
+
 }  // namespace polarune::wchble

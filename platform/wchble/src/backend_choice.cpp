@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <utility>
 
 #include "layer.h"
@@ -8,21 +7,6 @@
 namespace polarune::wchble {
 namespace {
 
-class RadioOffBackend : public Backend {
- public:
-  RadioOffBackend() {
-    std::printf("BLE: no Bluetooth backend in this build; the radio is reported off\n");
-    std::fflush(stdout);
-  }
-  bool radioOn() override { return false; }
-  std::uint8_t scan(std::chrono::milliseconds, const std::string&,
-                    std::vector<FoundDevice>& found) override {
-    found.clear();
-    return 1;
-  }
-  std::unique_ptr<Connection> open(const std::string&) override { return nullptr; }
-};
-
 std::unique_ptr<Backend> makeRealBackend() {
 #ifdef POLARUNE_HAVE_BLUEZ
   if (auto b = makeBluezBackend()) return b;
@@ -31,8 +15,6 @@ std::unique_ptr<Backend> makeRealBackend() {
 }
 
 }  // namespace
-
-std::unique_ptr<Backend> makeRadioOffBackend() { return std::make_unique<RadioOffBackend>(); }
 
 Layer& layer() {
   static Layer* l = new Layer;

@@ -29,7 +29,4 @@ std::shared_ptr<Backend> activeBackend();
 // Installs `backend` and closes every open handle (outside the layer's lock).
 void replaceBackend(std::shared_ptr<Backend> backend);
 
-// The backend used when no radio stack is built in: reports the radio off.
-std::unique_ptr<Backend> makeRadioOffBackend();
-
 }  // namespace polarune::wchble
