@@ -5,6 +5,7 @@
 
 #include "common/global.h"
 #include "common/log_util.h"
+#include "common/mode_block.h"
 #include "common/native_method.h"
 #include "control/control_signals.h"
 #include "protocol/device_commands.h"
@@ -32,17 +33,6 @@ bool refuseOversizedDifference(int difference) {
   LogUtil::info("mode difference " + std::to_string(difference) +
                 " does not fit one byte; mode switch not sent");
   return true;
-}
-
-Algorithm& blockOfMode(Global& global, int mode) {
-  switch (mode) {
-    case 0:
-      return global.docAlgorithm;
-    case 1:
-      return global.entertainmentAlgorithm;
-    default:
-      return global.expertAlgorithm;
-  }
 }
 
 }  // namespace

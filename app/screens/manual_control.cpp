@@ -2,6 +2,7 @@
 
 #include "common/const.h"
 #include "common/global.h"
+#include "common/mode_block.h"
 #include "common/my_localizations.h"
 #include "common/native_method.h"
 #include "components/dialogs.h"
@@ -82,17 +83,7 @@ ManualControl::ManualControl(QWidget* parent) : QWidget(parent) {
   redraw();
 }
 
-Algorithm& ManualControl::record(int mode) {
-  Global& g = Global::instance();
-  switch (mode) {
-    case 0:
-      return g.docAlgorithm;
-    case 1:
-      return g.entertainmentAlgorithm;
-    default:
-      return g.expertAlgorithm;
-  }
-}
+Algorithm& ManualControl::record(int mode) { return blockOfMode(Global::instance(), mode); }
 
 MyTextField* ManualControl::addField(ModeRow& row, int Algorithm::*member, const char* name) {
   const int mode = row.mode;
