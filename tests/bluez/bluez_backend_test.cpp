@@ -54,7 +54,8 @@ TEST_F(BluezBackend, ScanKeepsTheSignalStrengthBluezReports) {
   ASSERT_EQ(scan().status, 0);
   std::int16_t rssi = 0;
   ASSERT_EQ(WCHBLEGetRssi(kX1.c_str(), &rssi), 0);
-  EXPECT_EQ(rssi, -58);                                     // fake-bluez's Device1.RSSI
+  // fake-bluez serves Device1.RSSI from the demo world, Polarune-X1's readings in turn.
+  EXPECT_THAT(static_cast<int>(rssi), testing::AnyOfArray({-52, -55, -53, -57, -54}));
   EXPECT_NE(WCHBLEGetRssi("AA:BB:CC:00:00:00", &rssi), 0);  // never heard
   EXPECT_NE(WCHBLEGetRssi(kX1.c_str(), nullptr), 0);
 }
