@@ -55,7 +55,7 @@ TEST_F(BluezBackend, ScanKeepsTheSignalStrengthBluezReports) {
   std::int16_t rssi = 0;
   ASSERT_EQ(WCHBLEGetRssi(kX1.c_str(), &rssi), 0);
   // fake-bluez serves Device1.RSSI from the demo world, Polarune-X1's readings in turn.
-  EXPECT_THAT(static_cast<int>(rssi), testing::AnyOfArray({-52, -55, -53, -57, -54}));
+  EXPECT_THAT(static_cast<int>(rssi), ::testing::AnyOfArray({-52, -55, -53, -57, -54}));
   EXPECT_NE(WCHBLEGetRssi("AA:BB:CC:00:00:00", &rssi), 0);  // never heard
   EXPECT_NE(WCHBLEGetRssi(kX1.c_str(), nullptr), 0);
 }
