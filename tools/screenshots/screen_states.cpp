@@ -86,6 +86,10 @@ std::vector<ScreenState> screenStates() {
                       connectedCooler();
                       selectTab(home, 3);
                     }});
+  states.push_back({"10-monitor", [](QWidget*, QWidget* home) {
+                      connectedCooler();
+                      selectTab(home, 4);
+                    }});
   states.push_back({"08-narrow-window",
                     [](QWidget*, QWidget* home) {
                       connectedCooler();
