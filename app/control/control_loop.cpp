@@ -72,18 +72,21 @@ void ControlLoop::cpuHandler(double t) {
   global.fan.cpuTemp = t;
   global.tempers.push_back(t);
   global.newModeSecondTempers.push_back(t);
-  // Watchers hear of every reading, also during the reconnect pause, once the step is done.
-  struct PublishTick {
-    double t;
-    ~PublishTick() { ControlSignals::instance().tick.publish(LoopTick{t}); }
-  } publishTick{t};
+  // The automatic control waits while the link is paused for a reconnect; watchers hear of
+  // every reading either way, once the step is done.
+  if (keepLinkAlive()) native.autoControlStep();
+  ControlSignals::instance().tick.publish(LoopTick{t});
+}
 
+bool ControlLoop::keepLinkAlive() {
+  Global& global = Global::instance();
+  NativeMethod& native = NativeMethod::instance();
   const std::string autoName = global.config.autoConnectName();
   if (global.config.autoConnect() && !autoName.empty()) {
     const long long s = wholeSecondsSince(lastDisconnectTime_);
     if (s < kReconnectPauseSeconds) {
       LogUtil::print(std::to_string(kReconnectPauseSeconds - s) + "s connect");
-      return;
+      return false;
     }
     if (global.blueConnectName.empty()) {
       LogUtil::print("蓝牙自动连接已开启,尝试自动连接 " + autoName);
@@ -96,7 +99,7 @@ void ControlLoop::cpuHandler(double t) {
       native.connect(autoName);
     }
   }
-  native.autoControlStep();
+  return true;
 }
 
 void ControlLoop::onBleReceive(const std::vector<int>& frame) {

@@ -47,6 +47,8 @@ class ControlLoop {
   int frameCount() const { return frameCount_; }
 
  private:
+  // Auto-connect: false during the pause after a link loss, when the step must wait.
+  bool keepLinkAlive();
   ControlClock::TimePoint lastDisconnectTime_;
   ControlClock::TimePoint lastScanTime_;
   int frameCount_ = 0;
