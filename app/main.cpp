@@ -20,6 +20,8 @@
 #include "common/native_method.h"
 #include "common/start_up.h"
 #include "common/storage_manager.h"
+#include "components/app_style.h"
+#include "components/palette_roles.h"
 #include "components/show_window.h"
 #include "control/applied_watch.h"
 #include "control/controller.h"
@@ -36,9 +38,6 @@ namespace polarune::app {
 
 namespace {
 
-// The standard blue of the theme.
-const QColor kPrimaryBlue(0x21, 0x96, 0xF3);
-
 // The root of the interface: the theme, the locale, the translations and the home page.
 class MyApp : public QWidget {
  public:
@@ -50,8 +49,8 @@ class MyApp : public QWidget {
     QCoreApplication::installTranslator(new MyLocalizationsDelegate(QCoreApplication::instance()));
 
     QPalette p = palette();
-    p.setColor(QPalette::Highlight, kPrimaryBlue);
-    p.setColor(QPalette::Link, kPrimaryBlue);
+    p.setColor(QPalette::Highlight, palette::kPrimary);
+    p.setColor(QPalette::Link, palette::kPrimary);
     setPalette(p);
     // The chosen family first; then a Latin face, because the Chinese fallback font draws
     // some signs (the degree sign "℃" among them) as blanks; then the Chinese face.
@@ -100,6 +99,7 @@ extern "C" int PolaruneAppMain(const polarune::engine::AppContext* context) {
   StartUpOptions options;
   options.assetsDir = context->assetsDir;
   registerAppFonts(options.assetsDir);
+  installAppStyleSheet();
   // The control belongs to the process, not to the window: it starts once start-up is done
   // and stops only when the program ends.
   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,

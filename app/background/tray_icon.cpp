@@ -4,6 +4,7 @@
 #include "common/global.h"
 #include "common/my_localizations.h"
 #include "components/number_text.h"
+#include "components/palette_roles.h"
 #include "control/control_signals.h"
 #include "control/controller.h"
 #include "control/status_notes.h"
@@ -28,14 +29,14 @@ QIcon drawIcon(TrayIcon::Look look) {
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor fill = look == TrayIcon::Look::Cooling        ? QColor(0x21, 0x96, 0xF3)
-                        : look == TrayIcon::Look::NotConnected ? QColor(0x9E, 0x9E, 0x9E)
-                                                               : QColor(0xE5, 0x39, 0x35);
+    const QColor fill = look == TrayIcon::Look::Cooling        ? palette::kPrimary
+                        : look == TrayIcon::Look::NotConnected ? palette::kNeutral
+                                                               : palette::kStateBad;
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     const qreal m = size / 16.0;
     p.drawEllipse(QRectF(m, m, size - 2 * m, size - 2 * m));
-    p.setPen(QPen(Qt::white, std::max(1.5, size / 10.0), Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(palette::kOnPrimary, std::max(1.5, size / 10.0), Qt::SolidLine, Qt::RoundCap));
     if (look == TrayIcon::Look::Alert) {
       p.drawLine(QPointF(size / 2.0, size * 0.25), QPointF(size / 2.0, size * 0.58));
       p.drawPoint(QPointF(size / 2.0, size * 0.75));

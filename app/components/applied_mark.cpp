@@ -2,35 +2,33 @@
 
 #include "control/applied_watch.h"
 
+#include <QStyle>
+
 namespace polarune::app {
 
 namespace {
 
-struct Look {
-  const char* glyph;
-  const char* color;
-};
-
-Look lookOf(Applied state) {
+// The colour of each state comes from the style sheet, by the "appliedState" property.
+const char* glyphOf(Applied state) {
   switch (state) {
     case Applied::None:
-      return {"", "#9E9E9E"};
+      return "";
     case Applied::Pending:
-      return {"…", "#9E9E9E"};
+      return "…";
     case Applied::Written:
-      return {"✓", "#9E9E9E"};
+      return "✓";
     case Applied::Confirmed:
-      return {"✔", "#43A047"};
+      return "✔";
     case Applied::Mismatch:
-      return {"≠", "#FB8C00"};
+      return "≠";
     case Applied::Failed:
-      return {"✕", "#E53935"};
+      return "✕";
     case Applied::TimedOut:
-      return {"?", "#FB8C00"};
+      return "?";
     case Applied::NotFollowing:
-      return {"⚠", "#E53935"};
+      return "⚠";
   }
-  return {"", "#9E9E9E"};
+  return "";
 }
 
 }  // namespace
@@ -49,12 +47,19 @@ AppliedMark::AppliedMark(int mode, QWidget* parent) : QLabel(parent), mode_(mode
 void AppliedMark::refresh() {
   const AppliedWatch& watch = AppliedWatch::instance();
   const AppliedRecord& record = mode_ == kAutomatic ? watch.automatic() : watch.block(mode_);
-  const Look look = lookOf(record.state);
-  setText(QString::fromUtf8(look.glyph));
-  setStyleSheet(QStringLiteral("color:%1;font-weight:bold;").arg(look.color));
+  setText(QString::fromUtf8(glyphOf(record.state)));
   setToolTip(record.state == Applied::None ? QString()
                                            : QString::fromStdString(appliedDescription(record)));
-  setProperty("appliedState", QString::fromLatin1(appliedName(record.state)));
+  const QString state = QString::fromLatin1(appliedName(record.state));
+  if (property("appliedState").toString() != state) {
+    setProperty("appliedState", state);
+    // The style sheet picks the colour by this property, read when the mark is polished:
+    // at its first showing, or now when it is shown already.
+    if (testAttribute(Qt::WA_WState_Polished)) {
+      style()->unpolish(this);
+      style()->polish(this);
+    }
+  }
   setAccessibleDescription(toolTip());
 }
 

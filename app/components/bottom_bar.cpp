@@ -5,7 +5,10 @@
 #include "common/global.h"
 #include "common/my_localizations.h"
 #include "common/util.h"
+#include "components/app_style.h"
 #include "components/number_text.h"
+#include "components/palette_roles.h"
+#include "components/status_cell.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -34,11 +37,10 @@ BottomBar::BottomBar(QWidget* parent)
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
   layout->setSpacing(0);
-  const QString style = "color:#E0E0E0;";
   for (const Cell& c : kCells) {
-    auto* label = new QLabel(this);
+    auto* label = new StatusCell(this);
     label->setObjectName(c.name);
-    label->setStyleSheet(style);
+    setStyleRole(label, "statusCell");
     // Equal shares of the width whatever the texts' lengths.
     label->setMinimumWidth(1);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -48,12 +50,11 @@ BottomBar::BottomBar(QWidget* parent)
   // Shown while an alert is active; its tooltip says which and why.
   alertMarker_->setObjectName("alertMarker");
   alertMarker_->setText(QStringLiteral("⚠"));
-  alertMarker_->setStyleSheet("color:#FFB300;font-weight:bold;padding:0 6px;");
   alertMarker_->hide();
   layout->addWidget(alertMarker_, 0);
   alertSubscription_ = AlertMonitor::instance().changed.listen([this](const int&) { refresh(); });
   modeName_->setObjectName("modeNameLabel");
-  modeName_->setStyleSheet(style);
+  setStyleRole(modeName_, "statusCell");
   layout->addWidget(modeName_, 0);
   applied_ = new AppliedMark(AppliedMark::kAutomatic, this);
   layout->addWidget(applied_, 0);
@@ -74,10 +75,9 @@ void BottomBar::refresh() {
       shortestDecimal(fan.cpuTemp),
   };
   for (qsizetype i = 0; i < cells_.size(); ++i) {
-    const QString text = app::tr(kCells[i].label) + " " + values[i];
-    cells_[i]->setText(text);
-    // A narrow window cuts a cell; the whole text stays readable on hover.
-    cells_[i]->setToolTip(text);
+    cells_[i]->setParts(app::tr(kCells[i].label), values[i]);
+    // A narrow window shortens a cell's label; the whole text stays readable on hover.
+    cells_[i]->setToolTip(cells_[i]->text());
   }
   modeName_->setText(app::tr(Util::getModeName()));
   const QString alerts = AlertMonitor::instance().summary();
@@ -88,7 +88,7 @@ void BottomBar::refresh() {
 
 void BottomBar::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), QColor(0x21, 0x21, 0x21, 0xCC));
+  p.fillRect(rect(), palette::kStatusBar);
 }
 
 }  // namespace polarune::app

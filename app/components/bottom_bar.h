@@ -6,6 +6,7 @@
 
 #include "common/subscription.h"
 #include "components/applied_mark.h"
+#include "components/status_cell.h"
 
 #include <QLabel>
 #include <QVector>
@@ -26,7 +27,7 @@ class BottomBar : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  QVector<QLabel*> cells_;
+  QVector<StatusCell*> cells_;
   QLabel* alertMarker_;
   QLabel* modeName_;
   AppliedMark* applied_;  // whether the cooler follows the automatic command

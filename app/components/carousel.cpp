@@ -1,4 +1,6 @@
 #include "components/carousel.h"
+#include "components/app_style.h"
+#include "components/palette_roles.h"
 
 #include <QNetworkReply>
 #include <QPainter>
@@ -13,10 +15,7 @@ QToolButton* arrow(QWidget* parent, const QString& name, const QString& glyph) {
   b->setText(glyph);
   b->setCursor(Qt::PointingHandCursor);
   b->setFixedSize(36, 36);
-  b->setStyleSheet(
-      "QToolButton{background:rgba(0,0,0,90);color:white;border:none;"
-      "border-radius:18px;font-size:18px;font-weight:bold;}"
-      "QToolButton:hover{background:rgba(0,0,0,140);}");
+  setStyleRole(b, "overlay");
   return b;
 }
 
@@ -94,13 +93,13 @@ QPixmap Carousel::loadedPixmap(int index) const {
 
 QPixmap Carousel::placeholder() {
   QPixmap pm(kPlaceholderSize);
-  pm.fill(QColor(0xCC, 0xCC, 0xCC));
+  pm.fill(palette::kBannerPlaceholder);
   QPainter p(&pm);
   QFont f = p.font();
   f.setPixelSize(36);
   f.setBold(true);
   p.setFont(f);
-  p.setPen(QColor(0x96, 0x96, 0x96));
+  p.setPen(palette::kOnBannerPlaceholder);
   p.drawText(pm.rect(), Qt::AlignCenter, "840x150");
   return pm;
 }
@@ -127,9 +126,9 @@ void Carousel::paintEvent(QPaintEvent*) {
   int x = (width() - (n * dot + (n - 1) * gap)) / 2;
   const int y = height() - dot - 10;
   // A dark ring keeps the dots visible on light pictures too.
-  p.setPen(QPen(QColor(0, 0, 0, 90), 1));
+  p.setPen(QPen(palette::kDotRing, 1));
   for (int i = 0; i < n; ++i) {
-    p.setBrush(i == current_ ? QColor(Qt::white) : QColor(120, 120, 120, 160));
+    p.setBrush(i == current_ ? palette::kDotCurrent : palette::kDotOther);
     p.drawEllipse(QRect(x, y, dot, dot));
     x += dot + gap;
   }

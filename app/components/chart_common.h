@@ -4,16 +4,17 @@
 // temperature charts' left labels and tooltips, and the ten-point series of a value row.
 
 #include "components/line_chart_data.h"
+#include "components/palette_roles.h"
 #include "models/config.h"
 
 #include <vector>
 
 namespace polarune::app::chart {
 
-inline const QVector<QColor> kMainPalette{QColor(0x23, 0xB6, 0xE6), QColor(0x02, 0xD3, 0x9A)};
-inline const QVector<QColor> kFanPalette{QColor(0x40, 0x8F, 0xA5), QColor(0x3A, 0x6E, 0xD5)};
-inline const QColor kOperatingPointColor(0x67, 0x3A, 0xB7);
-inline const QColor kAmbientLineColor(0x21, 0x96, 0xF3);
+inline const QVector<QColor> kMainPalette{palette::kChartMainStart, palette::kChartMainEnd};
+inline const QVector<QColor> kFanPalette{palette::kChartFanStart, palette::kChartFanEnd};
+inline const QColor kOperatingPointColor = palette::kChartOperatingPoint;
+inline const QColor kAmbientLineColor = palette::kChartAmbientLine;
 
 // The CPU temperatures the owners hand to every chart.
 const std::vector<int>& defaultCpuTempers();

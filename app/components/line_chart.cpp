@@ -1,4 +1,5 @@
 #include "components/line_chart.h"
+#include "components/palette_roles.h"
 
 #include <cmath>
 
@@ -192,7 +193,7 @@ void LineChart::paintEvent(QPaintEvent* event) {
 }
 
 void LineChart::paintGrid(QPainter& p, const Layout& l, const Description& d) {
-  p.setPen(QPen(QColor(0x37, 0x43, 0x4d, 60), 1));
+  p.setPen(QPen(palette::kChartGrid, 1));
   const auto places = [](const Axis& a) {
     if (!a.labelValues.isEmpty()) {
       return a.labelValues;
@@ -332,7 +333,7 @@ void LineChart::paintSeries(QPainter& p, const Layout& l, const Series& s, const
   }
   flush();
   if (s.dots) {
-    p.setPen(QPen(Qt::white, 1));
+    p.setPen(QPen(palette::kOnChartTooltip, 1));
     for (qsizetype i = first; i <= last; ++i) {
       if (std::isnan(s.points[i].y())) {
         continue;
@@ -379,7 +380,7 @@ void LineChart::paintTooltip(QPainter& p, const Layout& l, const Description& d)
   box.moveLeft(std::clamp(box.left(), 0.0, std::max(0.0, width() - w)));
   box.moveTop(std::clamp(box.top(), 0.0, std::max(0.0, height() - h)));
   p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0x20, 0x20, 0x20, 235));
+  p.setBrush(palette::kChartTooltip);
   p.drawRoundedRect(box, 4, 4);
   p.setFont(f);
   for (qsizetype i = 0; i < lines.size(); ++i) {

@@ -1,4 +1,5 @@
 #include "components/loading_button.h"
+#include "components/palette_roles.h"
 
 #include <QPainter>
 
@@ -60,7 +61,7 @@ void LoadingButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  QColor background(0x21, 0x96, 0xF3);
+  QColor background = palette::kPrimary;
   if (isDown()) {
     background = background.darker(115);
   } else if (underMouse() && isEnabled()) {
@@ -70,14 +71,14 @@ void LoadingButton::paintEvent(QPaintEvent*) {
   p.drawRoundedRect(rect(), 5, 5);
   if (look_ < 1) {
     p.setOpacity(1 - look_);
-    p.setPen(Qt::white);
+    p.setPen(palette::kOnPrimary);
     p.drawText(rect(), Qt::AlignCenter, text());
   }
   if (look_ > 0) {
     p.setOpacity(look_);
     const double d = kSpinnerSize - 3;
     const QRectF arc(rect().center().x() - d / 2 + 0.5, rect().center().y() - d / 2 + 0.5, d, d);
-    QPen pen(Qt::white, 3);
+    QPen pen(palette::kOnPrimary, 3);
     pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);

@@ -3,9 +3,11 @@
 #include "common/my_localizations.h"
 #include "common/request.h"
 #include "common/user_loader.h"
+#include "components/app_style.h"
 #include "components/custom_app_bar.h"
 #include "components/dialogs.h"
 #include "components/my_text_field.h"
+#include "components/palette_roles.h"
 #include "components/pop_route.h"
 #include "components/register_page.h"
 
@@ -22,9 +24,6 @@
 namespace polarune::app {
 
 namespace {
-
-const QColor kMainBlue(0x21, 0x96, 0xF3);
-const QColor kLinkGreen(0x2E, 0x9D, 0x3A);
 
 PopRoute* routeOf(const QWidget* page) {
   for (QWidget* w = page ? page->parentWidget() : nullptr; w; w = w->parentWidget()) {
@@ -57,7 +56,7 @@ PopRoute* pushAccountPage(QWidget* context, QWidget* page) {
   box->setFixedSize(420, 520);
   box->setAutoFillBackground(true);
   QPalette p = box->palette();
-  p.setColor(QPalette::Window, Qt::white);
+  p.setColor(QPalette::Window, palette::kSurface);
   box->setPalette(p);
   auto* boxLayout = new QVBoxLayout(box);
   boxLayout->setContentsMargins(0, 0, 0, 0);
@@ -87,8 +86,7 @@ void closeAccountPage(QWidget* page) {
 
 QVBoxLayout* buildAccountFrame(QWidget* page, const QString& title) {
   page->setAttribute(Qt::WA_StyledBackground, true);
-  page->setStyleSheet(
-      QStringLiteral("#%1{background:rgba(128,128,128,77);}").arg(page->objectName()));
+  setStyleRole(page, "accountPage");
   auto* outer = new QVBoxLayout(page);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
@@ -113,7 +111,7 @@ QVBoxLayout* buildAccountFrame(QWidget* page, const QString& title) {
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // The list shows the page's grey backdrop, like the header above it.
-  scroll->setStyleSheet("QScrollArea{background:transparent;}");
+  setStyleRole(scroll, "clear");
   scroll->viewport()->setAutoFillBackground(false);
   auto* list = new QWidget;
   list->setObjectName("accountList");
@@ -134,13 +132,12 @@ QVBoxLayout* buildAccountFrame(QWidget* page, const QString& title) {
   bar->setObjectName("titleBar");
   bar->setFixedSize(40, 2);
   bar->setAttribute(Qt::WA_StyledBackground, true);
-  bar->setStyleSheet("background:black;");
   layout->addWidget(bar);
   return layout;
 }
 
 QIcon eyeIcon(const QWidget* page, bool grey) {
-  const QColor colour = grey ? QColor(Qt::gray) : page->palette().color(QPalette::ButtonText);
+  const QColor colour = grey ? palette::kIconGrey : page->palette().color(QPalette::ButtonText);
   QPixmap pm(40, 40);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
@@ -177,10 +174,7 @@ QPushButton* accountMainButton(QWidget* parent, const QString& text, const char*
   button->setObjectName(name);
   button->setFixedSize(270, 45);
   button->setCursor(Qt::PointingHandCursor);
-  button->setStyleSheet(QStringLiteral("QPushButton{background:%1;color:white;border:none;"
-                                       "border-radius:22px;font-size:16px;}"
-                                       "QPushButton:pressed{background:#1976D2;}")
-                            .arg(kMainBlue.name()));
+  setStyleRole(button, "pill");
   return button;
 }
 
@@ -193,7 +187,7 @@ QWidget* forgotPasswordRow(QWidget* page) {
   forgot->setObjectName("forgotPasswordButton");
   forgot->setFlat(true);
   forgot->setCursor(Qt::PointingHandCursor);
-  forgot->setStyleSheet("QPushButton{color:grey;border:none;padding:6px 0px;}");
+  setStyleRole(forgot, "quietLink");
   // There is no password recovery: the button only closes the form.
   QObject::connect(forgot, &QPushButton::clicked, page, [page] { closeAccountPage(page); });
   layout->addWidget(forgot);
@@ -213,8 +207,7 @@ QWidget* accountLinkLine(QWidget* parent, const QString& prefix, const QString& 
   linkButton->setObjectName(linkName);
   linkButton->setFlat(true);
   linkButton->setCursor(Qt::PointingHandCursor);
-  linkButton->setStyleSheet(
-      QStringLiteral("QPushButton{color:%1;border:none;padding:0px;}").arg(kLinkGreen.name()));
+  setStyleRole(linkButton, "greenLink");
   QObject::connect(linkButton, &QPushButton::clicked, row, std::move(onTap));
   layout->addWidget(linkButton);
   layout->addStretch(1);
@@ -224,7 +217,7 @@ QWidget* accountLinkLine(QWidget* parent, const QString& prefix, const QString& 
 QLabel* fieldError(QWidget* parent, const char* name) {
   auto* label = new QLabel(parent);
   label->setObjectName(name);
-  label->setStyleSheet("color:#D32F2F;");
+  setStyleRole(label, "error");
   label->setTextFormat(Qt::PlainText);
   label->hide();
   return label;

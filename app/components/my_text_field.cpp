@@ -1,4 +1,5 @@
 #include "components/my_text_field.h"
+#include "components/app_style.h"
 
 #include <QEvent>
 #include <QVBoxLayout>
@@ -44,22 +45,13 @@ void MyTextField::setDecoration(const TextFieldDecoration& decoration) {
   edit_->setPlaceholderText(decoration.hint);
   switch (decoration.border) {
     case TextFieldDecoration::Border::Outline:
-      edit_->setStyleSheet(
-          "QLineEdit{border:1px solid #9E9E9E;border-radius:4px;padding:4px;}"
-          "QLineEdit:focus{border-color:#2196F3;}"
-          "QLineEdit:disabled{color:#9E9E9E;background:#F2F2F2;}");
+      setStyleRole(edit_, "outline");
       break;
     case TextFieldDecoration::Border::Underline:
-      edit_->setStyleSheet(
-          "QLineEdit{border:none;border-bottom:1px solid #9E9E9E;padding:4px;"
-          "background:transparent;}"
-          "QLineEdit:focus{border-bottom-color:#2196F3;}"
-          "QLineEdit:disabled{color:#9E9E9E;}");
+      setStyleRole(edit_, "underline");
       break;
     case TextFieldDecoration::Border::None:
-      edit_->setStyleSheet(
-          "QLineEdit{border:none;padding:4px;background:transparent;}"
-          "QLineEdit:disabled{color:#9E9E9E;}");
+      setStyleRole(edit_, "bare");
       break;
   }
 }

@@ -1,4 +1,5 @@
 #include "components/pop_route.h"
+#include "components/palette_roles.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -85,7 +86,7 @@ bool PopRoute::eventFilter(QObject* watched, QEvent* event) {
 void PopRoute::paintEvent(QPaintEvent*) {
   // A dimmed backdrop keeps the page underneath visible while making the route stand out.
   QPainter p(this);
-  p.fillRect(rect(), QColor(0, 0, 0, 0x55));
+  p.fillRect(rect(), palette::kScrim);
 }
 
 }  // namespace polarune::app

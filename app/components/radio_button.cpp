@@ -1,4 +1,6 @@
 #include "components/radio_button.h"
+#include "components/app_style.h"
+#include "components/palette_roles.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -86,14 +88,11 @@ void RadioButton::fitLabel(int index) {
 
 void RadioButton::restyle() {
   for (int i = 0; i < buttons_.size(); ++i) {
-    const QString colours = items_[i].isSelected
-                                ? "background:#2196F3;color:white;"
-                                : "background:#9E9E9E;color:rgba(255,255,255,0.75);";
-    buttons_[i]->setStyleSheet(QString("QPushButton{%1font-size:%2px;border:none;"
-                                       "border-radius:2px;padding:0px %3px;}")
-                                   .arg(colours)
-                                   .arg(fontPixels_.value(i, kFontPixels))
-                                   .arg(kTextPadding / 2));
+    setStyleRole(buttons_[i], items_[i].isSelected ? "segmentOn" : "segmentOff");
+    // After the role: a new polish puts back the font the style sheet first saw.
+    QFont f = buttons_[i]->font();
+    f.setPixelSize(fontPixels_.value(i, kFontPixels));
+    buttons_[i]->setFont(f);
   }
 }
 
@@ -115,7 +114,7 @@ void RadioButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   p.setPen(Qt::NoPen);
-  p.setBrush(QColor(0xEE, 0xEE, 0xEE));
+  p.setBrush(palette::kSegmentTrack);
   p.drawRoundedRect(rect(), 4, 4);
 }
 

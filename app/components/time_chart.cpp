@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/my_localizations.h"
+#include "components/palette_roles.h"
 
 namespace polarune::app::chart {
 
@@ -24,12 +25,12 @@ struct MarkerStyle {
 };
 
 const MarkerStyle kMarkers[] = {
-    {"connect", "已连接", QColor(0x4C, 0xAF, 0x50)},
-    {"disconnect", "已断开", QColor(0x9E, 0x9E, 0x9E)},
-    {"watchdog", "连接超时", QColor(0xFF, 0x98, 0x00)},
-    {"mode", "模式切换", QColor(0x21, 0x96, 0xF3)},
-    {"alert", "警报", QColor(0xF4, 0x43, 0x36)},
-    {"recovery", "已恢复", QColor(0x4C, 0xAF, 0x50)},
+    {"connect", "已连接", palette::kEventConnect},
+    {"disconnect", "已断开", palette::kEventDisconnect},
+    {"watchdog", "连接超时", palette::kEventWatchdog},
+    {"mode", "模式切换", palette::kEventMode},
+    {"alert", "警报", palette::kEventAlert},
+    {"recovery", "已恢复", palette::kEventConnect},
 };
 
 // Points further apart than this are not joined: the history has a hole there.
@@ -42,19 +43,19 @@ double gapAfter(const history::RangeData& data) {
 QColor seriesColor(Metric m) {
   switch (m) {
     case Metric::Cpu:
-      return {0xE5, 0x39, 0x35};
+      return palette::kSeriesCpu;
     case Metric::Water:
-      return {0x1E, 0x88, 0xE5};
+      return palette::kSeriesWater;
     case Metric::Ambient:
-      return {0x43, 0xA0, 0x47};
+      return palette::kSeriesAmbient;
     case Metric::PlateLeft:
-      return {0x00, 0xAC, 0xC1};
+      return palette::kSeriesPlateLeft;
     case Metric::PlateRight:
-      return {0x8E, 0x24, 0xAA};
+      return palette::kSeriesPlateRight;
     case Metric::Pump:
-      return {0xFB, 0x8C, 0x00};
+      return palette::kSeriesPump;
     case Metric::Fan:
-      return {0x6D, 0x4C, 0x41};
+      return palette::kSeriesFan;
   }
   return Qt::black;
 }

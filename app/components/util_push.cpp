@@ -13,7 +13,7 @@ PopRoute* pushPage(QWidget* context, QWidget* page) {
   auto* panel = new QWidget(frame);
   panel->setObjectName("subPagePanel");
   panel->setAttribute(Qt::WA_StyledBackground, true);
-  panel->setStyleSheet("#subPagePanel{background:white;}");
+  // Its white comes from the style sheet, by this name.
   auto* inner = new QVBoxLayout(panel);
   inner->setContentsMargins(0, 0, 0, 0);
   inner->addWidget(page);

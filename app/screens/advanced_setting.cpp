@@ -4,11 +4,14 @@
 #include "common/global.h"
 #include "common/my_localizations.h"
 #include "common/native_method.h"
+#include "components/app_style.h"
 #include "components/custom_app_bar.h"
 #include "components/dialogs.h"
+#include "components/palette_roles.h"
 #include "components/util_push.h"
 #include "screens/alerts_page.h"
 #include "screens/background_settings_rows.h"
+#include "screens/settings_icons.h"
 #include "screens/sync_config_page.h"
 #include "screens/system_info_page.h"
 #include "scripting/scripting_settings.h"
@@ -20,7 +23,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <array>
@@ -46,16 +48,14 @@ int indexOf(const std::array<Choice, N>& table, const std::string& value) {
   return -1;
 }
 
-const QColor kBlue(0x21, 0x96, 0xF3);
-
 QLabel* passThrough(QLabel* label) {
   label->setAttribute(Qt::WA_TransparentForMouseEvents);
   return label;
 }
 
-QLabel* iconLabel(QWidget* parent, QStyle::StandardPixmap which) {
+QLabel* iconLabel(QWidget* parent, SettingsIcon which) {
   auto* icon = new QLabel(parent);
-  icon->setPixmap(parent->style()->standardIcon(which).pixmap(22, 22));
+  icon->setPixmap(settingsIcon(which, 22, palette::kIconInk));
   icon->setFixedWidth(34);
   return passThrough(icon);
 }
@@ -84,12 +84,12 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF track = QRectF(rect()).adjusted(2, 5, -2, -5);
   p.setPen(Qt::NoPen);
-  p.setBrush(isChecked() ? kBlue.lighter(150) : QColor(0xBD, 0xBD, 0xBD));
+  p.setBrush(isChecked() ? palette::kPrimary.lighter(150) : palette::kSwitchTrackOff);
   p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
   const qreal d = height() - 4;
   const QRectF knob(isChecked() ? width() - d - 2 : 2, 2, d, d);
-  p.setBrush(isChecked() ? kBlue : QColor(0xFA, 0xFA, 0xFA));
-  p.setPen(QPen(QColor(0, 0, 0, 40), 1));
+  p.setBrush(isChecked() ? palette::kPrimary : palette::kSwitchKnobOff);
+  p.setPen(QPen(palette::kSwitchKnobRing, 1));
   p.drawEllipse(knob);
 }
 
@@ -112,8 +112,8 @@ AdvancedSetting::AdvancedSetting(QWidget* parent) : QWidget(parent) {
   outer->addWidget(scroll, 1);
 
   // One entry: leading icon, title with an optional subtitle, trailing text and widget.
-  auto makeTile = [&](const char* name, bool tappable, QStyle::StandardPixmap icon,
-                      QWidget* trailingWidget, bool arrow) {
+  auto makeTile = [&](const char* name, bool tappable, SettingsIcon icon, QWidget* trailingWidget,
+                      bool arrow) {
     Tile t;
     QWidget* row = tappable ? static_cast<QWidget*>(new QPushButton(list)) : new QWidget(list);
     row->setObjectName(name);
@@ -121,9 +121,7 @@ AdvancedSetting::AdvancedSetting(QWidget* parent) : QWidget(parent) {
     if (auto* b = qobject_cast<QPushButton*>(row)) {
       b->setFlat(true);
       b->setCursor(Qt::PointingHandCursor);
-      b->setStyleSheet(
-          "QPushButton{border:none;text-align:left;}"
-          "QPushButton:hover{background:rgba(0,0,0,12);}");
+      setStyleRole(b, "row");
     }
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(16, 6, 16, 6);
@@ -136,7 +134,7 @@ AdvancedSetting::AdvancedSetting(QWidget* parent) : QWidget(parent) {
     t.title->setFont(f);
     texts->addWidget(t.title);
     t.subtitle = passThrough(new QLabel(row));
-    t.subtitle->setStyleSheet("color:grey;");
+    setStyleRole(t.subtitle, "secondary");
     t.subtitle->hide();
     texts->addWidget(t.subtitle);
     h->addLayout(texts, 1);
@@ -149,7 +147,7 @@ AdvancedSetting::AdvancedSetting(QWidget* parent) : QWidget(parent) {
       h->addWidget(trailingWidget);
     }
     if (arrow) {
-      h->addWidget(iconLabel(row, QStyle::SP_ArrowRight));
+      h->addWidget(iconLabel(row, SettingsIcon::Chevron));
     }
     t.row = row;
     layout->addWidget(row);
@@ -159,7 +157,7 @@ AdvancedSetting::AdvancedSetting(QWidget* parent) : QWidget(parent) {
   autoConnect_ = new ToggleSwitch;
   autoConnect_->setObjectName("autoConnectSwitch");
   autoConnectTile_ =
-      makeTile("autoConnectTile", false, QStyle::SP_DriveNetIcon, autoConnect_, false);
+      makeTile("autoConnectTile", false, SettingsIcon::AutoConnect, autoConnect_, false);
   connect(autoConnect_, &ToggleSwitch::clicked, this, [this](bool on) {
     Global::instance().config.blueAutoConnect = on;
     refresh();
@@ -167,35 +165,35 @@ AdvancedSetting::AdvancedSetting(QWidget* parent) : QWidget(parent) {
   });
   layout->addWidget(new BackgroundSettingsRows(list));
 
-  langTile_ = makeTile("langTile", true, QStyle::SP_FileDialogDetailedView, nullptr, false);
+  langTile_ = makeTile("langTile", true, SettingsIcon::Language, nullptr, false);
   layout->addWidget(_buildLang(list));
-  fontTile_ = makeTile("fontTile", true, QStyle::SP_FileDialogContentsView, nullptr, false);
+  fontTile_ = makeTile("fontTile", true, SettingsIcon::Font, nullptr, false);
   layout->addWidget(_buildFont(list));
   connect(static_cast<QPushButton*>(langTile_.row), &QPushButton::clicked, this,
           [this] { langItems_->setVisible(!langItems_->isVisible()); });
   connect(static_cast<QPushButton*>(fontTile_.row), &QPushButton::clicked, this,
           [this] { fontItems_->setVisible(!fontItems_->isVisible()); });
 
-  syncTile_ = makeTile("syncTile", true, QStyle::SP_BrowserReload, nullptr, true);
+  syncTile_ = makeTile("syncTile", true, SettingsIcon::Sync, nullptr, true);
   connect(static_cast<QPushButton*>(syncTile_.row), &QPushButton::clicked, this,
           [this] { pushPage(this, new SyncConfigPage); });
-  resetTile_ = makeTile("factoryResetTile", true, QStyle::SP_DialogResetButton, nullptr, true);
+  resetTile_ = makeTile("factoryResetTile", true, SettingsIcon::FactoryReset, nullptr, true);
   connect(static_cast<QPushButton*>(resetTile_.row), &QPushButton::clicked, this,
           [this] { alterConfirm(this, [] { NativeMethod::instance().sendFactoryReset(); }); });
-  infoTile_ = makeTile("systemInfoTile", true, QStyle::SP_MessageBoxInformation, nullptr, true);
+  infoTile_ = makeTile("systemInfoTile", true, SettingsIcon::SystemInfo, nullptr, true);
   connect(static_cast<QPushButton*>(infoTile_.row), &QPushButton::clicked, this,
           [this] { pushPage(this, new SystemInfoPage); });
-  alertsTile_ = makeTile("alertsTile", true, QStyle::SP_MessageBoxWarning, nullptr, true);
+  alertsTile_ = makeTile("alertsTile", true, SettingsIcon::Alerts, nullptr, true);
   connect(static_cast<QPushButton*>(alertsTile_.row), &QPushButton::clicked, this,
           [this] { pushPage(this, new AlertsPage); });
   scripting_ = new ToggleSwitch;
   scripting_->setObjectName("scriptingSwitch");
-  scriptingTile_ = makeTile("scriptingTile", false, QStyle::SP_CommandLink, scripting_, false);
+  scriptingTile_ = makeTile("scriptingTile", false, SettingsIcon::Scripting, scripting_, false);
   connect(scripting_, &ToggleSwitch::clicked, this, [this](bool on) {
     setScriptControlAllowed(on);
     refresh();
   });
-  versionTile_ = makeTile("softVersionTile", false, QStyle::SP_ComputerIcon, nullptr, false);
+  versionTile_ = makeTile("softVersionTile", false, SettingsIcon::Version, nullptr, false);
   // The version can be selected and copied; a label's menu offers copy and select-all only.
   versionTile_.trailing->setObjectName("softVersionLabel");
   versionTile_.trailing->setTextInteractionFlags(Qt::TextSelectableByMouse |

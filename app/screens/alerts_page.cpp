@@ -3,6 +3,7 @@
 #include "alerts/alert_monitor.h"
 #include "alerts/alert_texts.h"
 #include "common/my_localizations.h"
+#include "components/app_style.h"
 #include "components/my_text_field.h"
 #include "screens/advanced_setting.h"
 #include "screens/sync_config_page.h"
@@ -67,7 +68,7 @@ AlertsPage::AlertsPage(QWidget* parent) : QWidget(parent) {
   layout->addWidget(buildRules());
   notice_ = new QLabel(this);
   notice_->setObjectName("alertInputNotice");
-  notice_->setStyleSheet("color:#D32F2F;");
+  setStyleRole(notice_, "error");
   notice_->hide();
   layout->addWidget(notice_);
   layout->addWidget(heading(app::tr("告警记录"), this));

@@ -5,6 +5,7 @@
 #include "common/log_util.h"
 #include "common/my_localizations.h"
 #include "common/storage_manager.h"
+#include "components/app_style.h"
 #include "components/dialogs.h"
 #include "control/autostart_file.h"
 #include "control/background_settings.h"
@@ -46,7 +47,7 @@ QWidget* settingsRow(QWidget* parent, const char* name, QLabel** title, QWidget*
   texts->addWidget(*title);
   if (subtitle) {
     *subtitle = new QLabel(row);
-    (*subtitle)->setStyleSheet("color:grey;");
+    setStyleRole(*subtitle, "secondary");
     (*subtitle)->hide();
     texts->addWidget(*subtitle);
   }

@@ -3,8 +3,10 @@
 #include "common/global.h"
 #include "common/my_localizations.h"
 #include "common/native_method.h"
+#include "components/app_style.h"
 #include "components/custom_app_bar.h"
 #include "components/loading_button.h"
+#include "components/palette_roles.h"
 #include "control/control_clock.h"
 #include "history/history_service.h"
 #include "screens/bluetooth_list2_icons.h"
@@ -51,13 +53,11 @@ BluetoothList2::BluetoothList2(QWidget* parent)
   layout->addWidget(scroll_, 1);
 
   refresh_->setObjectName("refreshButton");
-  refresh_->setIcon(refreshIcon(28, Qt::white));
+  refresh_->setIcon(refreshIcon(28, palette::kOnPrimary));
   refresh_->setIconSize(QSize(28, 28));
   refresh_->setFixedSize(kFabSize, kFabSize);
   refresh_->setCursor(Qt::PointingHandCursor);
-  refresh_->setStyleSheet(
-      "QToolButton{background:#2196F3;border:none;border-radius:28px;}"
-      "QToolButton:hover{background:#1E88E5;}QToolButton:pressed{background:#1976D2;}");
+  setStyleRole(refresh_, "fab");
   connect(refresh_, &QToolButton::clicked, this, [] { NativeMethod::instance().scan(); });
   refresh_->raise();
   redraw();
@@ -147,7 +147,7 @@ QWidget* BluetoothList2::row(const std::string& name) {
 
   auto* icon = new QLabel(r);
   icon->setObjectName("bluetoothIconLabel");
-  icon->setPixmap(bluetoothIcon(46, QColor(0x21, 0x96, 0xF3)));
+  icon->setPixmap(bluetoothIcon(46, palette::kPrimary));
   icon->setFixedSize(46, 46);
   layout->addWidget(icon);
   layout->addSpacing(12);
@@ -156,16 +156,13 @@ QWidget* BluetoothList2::row(const std::string& name) {
   texts->setSpacing(2);
   auto* title = new QLabel(QString::fromStdString(name), r);
   title->setObjectName("deviceNameLabel");
-  title->setStyleSheet("color:black;font-size:18pt;");
   auto* subtitle = new QLabel(r);
   subtitle->setObjectName("deviceSubtitleLabel");
-  subtitle->setStyleSheet("color:grey;font-size:14pt;");
   texts->addWidget(title);
   texts->addWidget(subtitle);
   if (name == Global::instance().blueConnectName) {
     // The second line of the connected cooler carries its link health.
     subtitle->setObjectName("linkHealthLabel");
-    subtitle->setStyleSheet("color:grey;font-size:10pt;");
     subtitle->setText(
         QString::fromStdString(history::HistoryService::instance().linkHealth().summary()));
   }
@@ -177,9 +174,6 @@ QWidget* BluetoothList2::row(const std::string& name) {
     button->setObjectName("disconnectButton");
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumWidth(95);
-    button->setStyleSheet(
-        "QPushButton{background:#2196F3;color:white;border:none;border-radius:5px;"
-        "padding:8px 12px;font-size:14px;}QPushButton:pressed{background:#1976D2;}");
     connect(button, &QPushButton::clicked, this, &BluetoothList2::disconnectDevice);
     layout->addWidget(button);
   } else {

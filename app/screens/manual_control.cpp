@@ -5,6 +5,7 @@
 #include "common/mode_block.h"
 #include "common/my_localizations.h"
 #include "common/native_method.h"
+#include "components/app_style.h"
 #include "components/dialogs.h"
 #include "screens/temperature_setting_number.h"
 
@@ -35,10 +36,7 @@ QPushButton* rowButton(QWidget* parent, const char* name) {
   b->setObjectName(name);
   b->setCursor(Qt::PointingHandCursor);
   b->setMinimumSize(60, 32);
-  b->setStyleSheet(
-      "QPushButton{background:#2196F3;color:white;border:none;border-radius:4px;"
-      "padding:4px 10px;}"
-      "QPushButton:pressed{background:#1976D2;}");
+  setStyleRole(b, "primaryCompact");
   return b;
 }
 
@@ -61,7 +59,7 @@ ManualControl::ManualControl(QWidget* parent) : QWidget(parent) {
   versionButton_->setObjectName("versionSwitchButton");
   versionButton_->setFlat(true);
   versionButton_->setCursor(Qt::PointingHandCursor);
-  versionButton_->setStyleSheet("QPushButton{color:#1976D2;border:none;padding:4px 0;}");
+  setStyleRole(versionButton_, "actionLinkFlush");
   connect(versionButton_, &QPushButton::clicked, this, [this] { switchVersion(); });
   auto* top = new QHBoxLayout;
   top->addWidget(versionButton_);

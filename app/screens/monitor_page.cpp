@@ -13,6 +13,7 @@
 
 #include "common/events.h"
 #include "common/my_localizations.h"
+#include "components/app_style.h"
 #include "components/line_chart.h"
 #include "components/time_chart.h"
 #include "history/history_csv.h"
@@ -140,7 +141,7 @@ MonitorPage::MonitorPage(QWidget* parent)
   int column = 0;
   for (const auto& [key, name] : kHealthRows) {
     auto* title = new QLabel(this);
-    title->setStyleSheet("color:grey;");
+    setStyleRole(title, "secondary");
     auto* value = new QLabel(kNone, this);
     value->setObjectName(name);
     health->addWidget(title, 0, column);
@@ -150,7 +151,7 @@ MonitorPage::MonitorPage(QWidget* parent)
   }
   layout->addLayout(health);
   status_->setObjectName("exportStatusLabel");
-  status_->setStyleSheet("color:grey;");
+  setStyleRole(status_, "secondary");
   layout->addWidget(status_);
 
   healthTimer_->setInterval(1500);

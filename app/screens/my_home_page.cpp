@@ -87,10 +87,6 @@ MyHomePage::MyHomePage(QWidget* parent)
   tabs_->setDrawBase(false);
   tabs_->setElideMode(Qt::ElideNone);
   tabs_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  tabs_->setStyleSheet(
-      "QTabBar::tab{padding:8px 18px;font-size:16px;color:#555;border:none;"
-      "border-bottom:3px solid transparent;background:transparent;}"
-      "QTabBar::tab:selected{color:#2196F3;border-bottom:3px solid #2196F3;}");
   for (int i = 0; i < kTabCount; ++i) tabs_->addTab(QString());
 
   loginArea_->setObjectName("loginArea");

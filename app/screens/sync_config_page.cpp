@@ -4,7 +4,9 @@
 #include "common/log_util.h"
 #include "common/my_localizations.h"
 #include "common/request.h"
+#include "components/app_style.h"
 #include "components/dialogs.h"
+#include "components/palette_roles.h"
 #include "components/pop_route.h"
 
 #include <QEvent>
@@ -45,7 +47,7 @@ QPushButton* entry(QWidget* parent, const char* name, const QString& title,
   row->setFlat(true);
   row->setCursor(Qt::PointingHandCursor);
   row->setMinimumHeight(60);
-  row->setStyleSheet("QPushButton{border:none;}QPushButton:hover{background:rgba(0,0,0,12);}");
+  setStyleRole(row, "row");
   auto* v = new QVBoxLayout(row);
   v->setContentsMargins(72, 8, 16, 8);
   v->setSpacing(2);
@@ -54,7 +56,7 @@ QPushButton* entry(QWidget* parent, const char* name, const QString& title,
   f.setPointSizeF(f.pointSizeF() * 1.15);
   t->setFont(f);
   auto* s = new QLabel(subtitle, row);
-  s->setStyleSheet("color:grey;");
+  setStyleRole(s, "secondary");
   for (QLabel* l : {t, s}) {
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     v->addWidget(l);
@@ -67,7 +69,7 @@ QIcon returnIcon() {
   pm.fill(Qt::transparent);
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  p.setPen(QPen(palette::kOnPrimary, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.drawLine(10, 20, 30, 20);
   p.drawLine(10, 20, 18, 12);
   p.drawLine(10, 20, 18, 28);
@@ -83,9 +85,7 @@ QWidget* addSubPageBackButton(QWidget* page) {
   back->setIconSize(QSize(24, 24));
   back->setFixedSize(48, 48);
   back->setCursor(Qt::PointingHandCursor);
-  back->setStyleSheet(
-      "QPushButton{background:#2196F3;border:none;border-radius:24px;}"
-      "QPushButton:pressed{background:#1976D2;}");
+  setStyleRole(back, "fab");
   QObject::connect(back, &QPushButton::clicked, page, [page] {
     if (pageOpen(page)) {
       PopRoute::pop(page);

@@ -4,6 +4,7 @@
 #include "common/my_localizations.h"
 #include "common/native_method.h"
 #include "common/util.h"
+#include "components/app_style.h"
 #include "components/dialogs.h"
 
 #include <QHBoxLayout>
@@ -39,7 +40,7 @@ TemperatureSetting::TemperatureSetting(QWidget* parent) : QWidget(parent) {
   versionButton_->setObjectName("versionSwitchButton");
   versionButton_->setFlat(true);
   versionButton_->setCursor(Qt::PointingHandCursor);
-  versionButton_->setStyleSheet("QPushButton{color:#1976D2;border:none;padding:4px 8px;}");
+  setStyleRole(versionButton_, "actionLink");
   connect(versionButton_, &QPushButton::clicked, this, [this] {
     if (Global::instance().config.isAdvanced) {
       switchToSimple();
@@ -85,9 +86,7 @@ TemperatureSetting::TemperatureSetting(QWidget* parent) : QWidget(parent) {
   applyButton_->setObjectName("applyButton");
   applyButton_->setCursor(Qt::PointingHandCursor);
   applyButton_->setMinimumSize(96, 34);
-  applyButton_->setStyleSheet(
-      "QPushButton{background:#2196F3;color:white;border:none;border-radius:4px;"
-      "padding:4px 16px;}");
+  setStyleRole(applyButton_, "primary");
   connect(applyButton_, &QPushButton::clicked, this, [this] { apply(); });
   auto* bottom = new QHBoxLayout;
   bottom->setContentsMargins(12, 4, 12, 8);

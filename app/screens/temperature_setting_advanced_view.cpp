@@ -40,7 +40,6 @@ TemperatureSettingAdvancedView::TemperatureSettingAdvancedView(std::function<voi
   powerLink_->setObjectName("powerDetailsButton");
   powerLink_->setFlat(true);
   powerLink_->setCursor(Qt::PointingHandCursor);
-  powerLink_->setStyleSheet("QPushButton{color:#757575;border:none;text-align:left;}");
   connect(powerLink_, &QPushButton::clicked, this, [this] { pushPage(this, new WaterFanControl); });
   auto* linkRow = new QHBoxLayout;
   linkRow->addWidget(powerLink_);

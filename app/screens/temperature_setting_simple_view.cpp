@@ -38,7 +38,6 @@ TemperatureSettingSimpleView::TemperatureSettingSimpleView(QWidget* parent) : QW
   layout->setSpacing(12);
   heading_ = new QLabel(this);
   heading_->setObjectName("simpleViewHeadingLabel");
-  heading_->setStyleSheet("color:#757575;");
   layout->addWidget(heading_);
 
   auto* grid = new QGridLayout;

@@ -2,6 +2,7 @@
 
 #include "common/global.h"
 #include "common/my_localizations.h"
+#include "components/app_style.h"
 #include "components/chart_common.h"
 #include "components/pop_route.h"
 
@@ -34,10 +35,7 @@ QPushButton* actionButton(QWidget* parent, const char* name, bool primary) {
   b->setObjectName(name);
   b->setCursor(Qt::PointingHandCursor);
   b->setMinimumSize(96, 34);
-  b->setStyleSheet(primary ? "QPushButton{background:#2196F3;color:white;border:none;"
-                             "border-radius:4px;padding:4px 16px;}"
-                           : "QPushButton{background:#E0E0E0;color:#212121;border:none;"
-                             "border-radius:4px;padding:4px 16px;}");
+  setStyleRole(b, primary ? "primary" : "secondary");
   return b;
 }
 

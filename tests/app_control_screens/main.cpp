@@ -1,3 +1,5 @@
+#include "components/app_style.h"
+
 #include <QApplication>
 #include <QFont>
 
@@ -5,6 +7,8 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // Widgets are drawn with the program's own style sheet, as in the program.
+  polarune::app::installAppStyleSheet();
   // The texts are Chinese; use the installed CJK font so measurements are real.
   QApplication::setFont(QFont("WenQuanYi Micro Hei", 10));
   ::testing::InitGoogleTest(&argc, argv);

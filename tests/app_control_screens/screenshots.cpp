@@ -4,6 +4,7 @@
 #include "common/const.h"
 #include "common/global.h"
 #include "common/my_localizations.h"
+#include "components/app_style.h"
 #include "screens/manual_control.h"
 #include "screens/temperature_setting.h"
 #include "screens/water_fan_control.h"
@@ -46,6 +47,8 @@ void resetState() { Global::instance().reset(); }
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // Widgets are drawn with the program's own style sheet, as in the program.
+  installAppStyleSheet();
   QApplication::setFont(QFont("WenQuanYi Micro Hei", 10));
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);

@@ -1,3 +1,5 @@
+#include "components/app_style.h"
+
 #include <QApplication>
 #include <QFont>
 
@@ -5,6 +7,8 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // Widgets are drawn with the program's own style sheet, as in the program.
+  polarune::app::installAppStyleSheet();
   QApplication::setFont(QFont("WenQuanYi Micro Hei", 10));
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

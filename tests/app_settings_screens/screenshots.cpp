@@ -4,6 +4,7 @@
 #include "alerts/alert_monitor.h"
 #include "common/global.h"
 #include "common/my_localizations.h"
+#include "components/app_style.h"
 #include "components/dialogs.h"
 #include "components/login_page.h"
 #include "components/pop_route.h"
@@ -63,6 +64,8 @@ void fillTab(QWidget* window, QWidget* page) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // Widgets are drawn with the program's own style sheet, as in the program.
+  installAppStyleSheet();
   QApplication::setFont(QFont("WenQuanYi Micro Hei", 10));
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);

@@ -1,7 +1,9 @@
 #include "components/bottom_bar.h"
 #include "common/events.h"
 #include "common/global.h"
+#include "common/my_localizations.h"
 #include "components/number_text.h"
+#include "components/status_cell.h"
 #include "ui_fixture.h"
 
 #include <QCoreApplication>
@@ -85,4 +87,39 @@ TEST_F(BottomBarTest, SevenCellsShareTheWidthEqually) {
   for (const char* name : {"rightPanelTemperLabel", "hotTemperLabel", "cpuTemperLabel"}) {
     EXPECT_NEAR(bar.findChild<QLabel*>(name)->width(), w, 1) << name;
   }
+}
+
+// A window narrower than the 840 px design: English labels are longer than the Chinese ones
+// the cells were sized for, and must shorten rather than run past their cell; the values
+// stay whole while there is room for them.
+TEST_F(BottomBarTest, NarrowEnglishCellsShortenTheirLabelsToFit) {
+  MyLocalizations::instance().init(POLARUNE_APP_SOURCE_DIR);
+  Global::instance().config.langCode = "en";
+  Fan& fan = Global::instance().fan;
+  fan.letftPanelTemp = 31;
+  fan.rightPanelTemp = 32;
+  fan.envTemp = 27;
+  fan.hotTemp = 35;
+  fan.fanPower = 100;
+  fan.waterPower = 100;
+  fan.cpuTemp = 67.5;
+  BottomBar bar;
+  bar.resize(640, 30);
+  bar.show();
+  QCoreApplication::processEvents();
+  int shortened = 0;
+  for (const char* name :
+       {"leftPanelTemperLabel", "rightPanelTemperLabel", "envTemperLabel", "hotTemperLabel",
+        "fanPowerLabel", "waterPowerLabel", "cpuTemperLabel"}) {
+    SCOPED_TRACE(name);
+    auto* cell = dynamic_cast<StatusCell*>(bar.findChild<QLabel*>(name));
+    ASSERT_NE(cell, nullptr);
+    const QString shown = cell->shownText();
+    EXPECT_LE(cell->fontMetrics().horizontalAdvance(shown), cell->contentsRect().width());
+    EXPECT_TRUE(shown.endsWith(cell->text().section(' ', -1))) << shown.toStdString();
+    EXPECT_EQ(cell->toolTip(), cell->text());
+    if (shown != cell->text()) ++shortened;
+  }
+  // The case is real: at this width some English labels do not fit whole.
+  EXPECT_GT(shortened, 0);
 }

@@ -2,6 +2,7 @@
 // as PNG files (<lang>-<state>.png), drawn offscreen with the CJK font the program uses.
 // The screens run on a real engine without a plug-in: bridge calls go unanswered, and each
 // state is set up in Global and through the screens' own buttons.
+#include "components/app_style.h"
 #include "screen_states.h"
 
 #include "common/events.h"
@@ -79,6 +80,8 @@ bool grabDialog(QWidget* window, const std::function<void()>& open, const QDir& 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
+  // Widgets are drawn with the program's own style sheet, as in the program.
+  app::installAppStyleSheet();
   QApplication::setFont(QFont("WenQuanYi Micro Hei", 10));
   if (argc != 2) {
     std::fprintf(stderr, "usage: polarune-screenshots <folder>\n");

@@ -1,0 +1,183 @@
+// Every colour of the interface, named by the part it plays. The style sheet
+// (assets/style/polarune.qss) names them as @role and gets them filled in when it is loaded
+// (components/app_style.h); widgets that paint themselves take the constants below. So a colour
+// changes here, once, wherever it shows. kColourPairs lists which text or sign sits on which
+// background, for checking their contrast.
+#pragma once
+
+#include <QColor>
+
+#include <optional>
+
+namespace polarune::app::palette {
+
+// The theme's blue: filled buttons, the selected tab, links to actions, the switches.
+inline const QColor kPrimary(0x21, 0x96, 0xF3);
+inline const QColor kPrimaryHover(0x1E, 0x88, 0xE5);
+inline const QColor kPrimaryPressed(0x19, 0x76, 0xD2);
+// Text and signs drawn on the blue.
+inline const QColor kOnPrimary(0xFF, 0xFF, 0xFF);
+
+// Plain pages and the panels of sub-pages.
+inline const QColor kSurface(0xFF, 0xFF, 0xFF);
+inline const QColor kText(0x00, 0x00, 0x00);
+// Second lines, captions and the quieter links ("grey" in the style sheet's old words).
+inline const QColor kSecondaryText(0x80, 0x80, 0x80);
+inline const QColor kMutedText(0x75, 0x75, 0x75);
+inline const QColor kTabText(0x55, 0x55, 0x55);
+inline const QColor kError(0xD3, 0x2F, 0x2F);
+inline const QColor kLinkGreen(0x2E, 0x9D, 0x3A);
+// The password field's eye while the password is hidden.
+inline const QColor kIconGrey(0xA0, 0xA0, 0xA4);
+
+// Controls that are off, unselected or disabled.
+inline const QColor kNeutral(0x9E, 0x9E, 0x9E);
+inline const QColor kOnNeutral(0xFF, 0xFF, 0xFF, 191);
+inline const QColor kFieldDisabled(0xF2, 0xF2, 0xF2);
+inline const QColor kSecondaryButton(0xE0, 0xE0, 0xE0);
+inline const QColor kOnSecondaryButton(0x21, 0x21, 0x21);
+inline const QColor kSegmentTrack(0xEE, 0xEE, 0xEE);
+inline const QColor kSwitchTrackOff(0xBD, 0xBD, 0xBD);
+inline const QColor kSwitchKnobOff(0xFA, 0xFA, 0xFA);
+inline const QColor kSwitchKnobRing(0, 0, 0, 40);
+
+// Light tints laid over whatever is below.
+inline const QColor kHoverTint(0, 0, 0, 12);
+inline const QColor kScrim(0, 0, 0, 0x55);
+inline const QColor kAccountBackdrop(128, 128, 128, 77);
+inline const QColor kOverlayButton(0, 0, 0, 90);
+inline const QColor kOverlayButtonHover(0, 0, 0, 140);
+inline const QColor kOnOverlay(0xFF, 0xFF, 0xFF);
+
+// The status bar along the bottom of the home page, over the banner strip's page.
+inline const QColor kStatusBar(0x21, 0x21, 0x21, 0xCC);
+inline const QColor kOnStatusBar(0xE0, 0xE0, 0xE0);
+inline const QColor kAlertSign(0xFF, 0xB3, 0x00);
+
+// Whether the cooler took a command: quiet, confirmed, doubtful, refused.
+inline const QColor kStateQuiet = kNeutral;
+inline const QColor kStateGood(0x43, 0xA0, 0x47);
+inline const QColor kStateWarning(0xFB, 0x8C, 0x00);
+inline const QColor kStateBad(0xE5, 0x39, 0x35);
+
+// The banner strip when no picture could be had, and its page dots.
+inline const QColor kBannerPlaceholder(0xCC, 0xCC, 0xCC);
+inline const QColor kOnBannerPlaceholder(0x96, 0x96, 0x96);
+inline const QColor kDotRing(0, 0, 0, 90);
+inline const QColor kDotCurrent(0xFF, 0xFF, 0xFF);
+inline const QColor kDotOther(120, 120, 120, 160);
+
+// Charts: the grid, the hover box, and the curves.
+inline const QColor kChartGrid(0x37, 0x43, 0x4D, 60);
+inline const QColor kChartTooltip(0x20, 0x20, 0x20, 235);
+inline const QColor kOnChartTooltip(0xFF, 0xFF, 0xFF);
+inline const QColor kChartMainStart(0x23, 0xB6, 0xE6);
+inline const QColor kChartMainEnd(0x02, 0xD3, 0x9A);
+inline const QColor kChartFanStart(0x40, 0x8F, 0xA5);
+inline const QColor kChartFanEnd(0x3A, 0x6E, 0xD5);
+inline const QColor kChartOperatingPoint(0x67, 0x3A, 0xB7);
+inline const QColor kChartAmbientLine = kPrimary;
+inline const QColor kSeriesCpu(0xE5, 0x39, 0x35);
+inline const QColor kSeriesWater(0x1E, 0x88, 0xE5);
+inline const QColor kSeriesAmbient(0x43, 0xA0, 0x47);
+inline const QColor kSeriesPlateLeft(0x00, 0xAC, 0xC1);
+inline const QColor kSeriesPlateRight(0x8E, 0x24, 0xAA);
+inline const QColor kSeriesPump(0xFB, 0x8C, 0x00);
+inline const QColor kSeriesFan(0x6D, 0x4C, 0x41);
+inline const QColor kEventConnect(0x4C, 0xAF, 0x50);
+inline const QColor kEventDisconnect = kNeutral;
+inline const QColor kEventWatchdog(0xFF, 0x98, 0x00);
+inline const QColor kEventMode = kPrimary;
+inline const QColor kEventAlert(0xF4, 0x43, 0x36);
+
+// The settings' drawn icons: a deeper blue than kPrimary, so the thin strokes keep their
+// contrast on the white page and on the platform's window grey alike.
+inline const QColor kIconInk = kPrimaryPressed;
+
+struct Role {
+  const char* name;
+  const QColor& colour;
+};
+
+// The roles the style sheet may name, as @name.
+inline const Role kRoles[] = {
+    {"primary", kPrimary},
+    {"primaryHover", kPrimaryHover},
+    {"primaryPressed", kPrimaryPressed},
+    {"onPrimary", kOnPrimary},
+    {"surface", kSurface},
+    {"text", kText},
+    {"secondaryText", kSecondaryText},
+    {"mutedText", kMutedText},
+    {"tabText", kTabText},
+    {"error", kError},
+    {"linkGreen", kLinkGreen},
+    {"neutral", kNeutral},
+    {"onNeutral", kOnNeutral},
+    {"fieldDisabled", kFieldDisabled},
+    {"secondaryButton", kSecondaryButton},
+    {"onSecondaryButton", kOnSecondaryButton},
+    {"hoverTint", kHoverTint},
+    {"accountBackdrop", kAccountBackdrop},
+    {"overlayButton", kOverlayButton},
+    {"overlayButtonHover", kOverlayButtonHover},
+    {"onOverlay", kOnOverlay},
+    {"onStatusBar", kOnStatusBar},
+    {"alertSign", kAlertSign},
+    {"stateQuiet", kStateQuiet},
+    {"stateGood", kStateGood},
+    {"stateWarning", kStateWarning},
+    {"stateBad", kStateBad},
+    // Painted, not styled; named so the pairs below can be looked up.
+    {"statusBar", kStatusBar},
+    {"segmentTrack", kSegmentTrack},
+    {"bannerPlaceholder", kBannerPlaceholder},
+    {"onBannerPlaceholder", kOnBannerPlaceholder},
+    {"chartTooltip", kChartTooltip},
+    {"onChartTooltip", kOnChartTooltip},
+    {"iconInk", kIconInk},
+};
+
+// The colour a role name stands for; none for a name that is not a role.
+std::optional<QColor> roleColour(const char* name);
+
+// A text or sign and what it is drawn on, by role names; `over` names what shows through
+// a background that is not opaque ("" when it is). "window" is the platform's window colour.
+struct ColourPair {
+  const char* foreground;
+  const char* background;
+  const char* over;
+  const char* where;
+};
+
+inline constexpr ColourPair kColourPairs[] = {
+    {"onPrimary", "primary", "", "filled buttons, the connect button, the selected segment"},
+    {"onPrimary", "primaryPressed", "", "filled buttons while pressed"},
+    {"primary", "window", "", "the selected tab's title and underline"},
+    {"tabText", "window", "", "the other tabs' titles"},
+    {"primaryPressed", "window", "", "the version switch links"},
+    {"text", "surface", "", "device names, titles on sub-pages"},
+    {"secondaryText", "surface", "", "second lines on sub-pages and settings rows"},
+    {"secondaryText", "window", "", "captions on the monitor and settings tabs"},
+    {"mutedText", "window", "", "the control page's heading and power link"},
+    {"error", "surface", "", "form and input errors"},
+    {"linkGreen", "surface", "accountBackdrop", "the account forms' links"},
+    {"onNeutral", "neutral", "", "unselected segments"},
+    {"neutral", "surface", "", "disabled field text, quiet applied marks"},
+    {"onSecondaryButton", "secondaryButton", "", "the second button of a pair"},
+    {"onStatusBar", "statusBar", "surface", "the status bar's values"},
+    {"alertSign", "statusBar", "surface", "the status bar's alert sign"},
+    {"stateGood", "statusBar", "surface", "applied mark: confirmed"},
+    {"stateWarning", "statusBar", "surface", "applied mark: doubtful"},
+    {"stateBad", "statusBar", "surface", "applied mark: refused"},
+    {"stateGood", "window", "", "applied mark beside a control"},
+    {"stateWarning", "window", "", "applied mark beside a control"},
+    {"stateBad", "window", "", "applied mark beside a control"},
+    {"onOverlay", "overlayButton", "bannerPlaceholder", "the banner's arrows"},
+    {"onBannerPlaceholder", "bannerPlaceholder", "", "the offline banner's size label"},
+    {"onChartTooltip", "chartTooltip", "surface", "the chart's hover box"},
+    {"iconInk", "surface", "", "the settings' icons"},
+    {"iconInk", "window", "", "the settings' icons on the tab"},
+};
+
+}  // namespace polarune::app::palette

@@ -1,0 +1,37 @@
+#include "components/status_cell.h"
+
+#include <QPainter>
+#include <QStyle>
+
+namespace polarune::app {
+
+StatusCell::StatusCell(QWidget* parent) : QLabel(parent) {}
+
+void StatusCell::setParts(const QString& label, const QString& value) {
+  label_ = label;
+  value_ = value;
+  setText(label + " " + value);
+}
+
+QString StatusCell::shownText() const {
+  const QFontMetrics fm = fontMetrics();
+  // A space's width stays clear at the end, so a full cell does not run into the next.
+  const int room = contentsRect().width() - fm.horizontalAdvance(QLatin1Char(' '));
+  const QString whole = text();
+  if (fm.horizontalAdvance(whole) <= room) return whole;
+  const QString tail = " " + value_;
+  const int labelRoom = room - fm.horizontalAdvance(tail);
+  // An ellipsis alone says nothing: then the value goes first and is cut itself.
+  if (labelRoom > fm.horizontalAdvance(QStringLiteral("…")) * 2) {
+    return fm.elidedText(label_, Qt::ElideRight, labelRoom) + tail;
+  }
+  return fm.elidedText(value_, Qt::ElideRight, room);
+}
+
+void StatusCell::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  style()->drawItemText(&p, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()),
+                        palette(), isEnabled(), shownText(), foregroundRole());
+}
+
+}  // namespace polarune::app

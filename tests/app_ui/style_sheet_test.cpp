@@ -1,0 +1,55 @@
+// The one style sheet: it loads from the resources with every colour role filled in, the
+// roles it draws by reach real widgets, and the list of colour pairs names only real roles.
+#include "components/app_style.h"
+#include "components/palette_roles.h"
+#include "ui_fixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace polarune::app;
+
+namespace {
+
+TEST(StyleSheetTest, LoadsWithEveryRoleFilledIn) {
+  const QString sheet = appStyleSheet();
+  ASSERT_FALSE(sheet.isEmpty());
+  EXPECT_FALSE(sheet.contains('@')) << sheet.toStdString();
+  EXPECT_TRUE(sheet.contains(palette::kPrimary.name()));
+}
+
+TEST(StyleSheetTest, ColourPairsNameRoles) {
+  for (const palette::ColourPair& pair : palette::kColourPairs) {
+    SCOPED_TRACE(pair.where);
+    EXPECT_TRUE(palette::roleColour(pair.foreground)) << pair.foreground;
+    EXPECT_TRUE(qstrcmp(pair.background, "window") == 0 || palette::roleColour(pair.background))
+        << pair.background;
+    EXPECT_TRUE(!*pair.over || palette::roleColour(pair.over)) << pair.over;
+  }
+}
+
+// The sheet the test program installed at start-up colours widgets by their role, and a
+// changed role takes effect at once.
+TEST(StyleSheetTest, WidgetsTakeTheirRolesColours) {
+  QPushButton button("OK");
+  setStyleRole(&button, "primary");
+  button.ensurePolished();
+  EXPECT_EQ(button.palette().color(QPalette::ButtonText), palette::kOnPrimary);
+  button.resize(80, 30);
+  EXPECT_EQ(button.grab().toImage().pixelColor(3, 15), palette::kPrimary);
+  setStyleRole(&button, "segmentOff");
+  EXPECT_EQ(button.grab().toImage().pixelColor(3, 15), palette::kNeutral);
+
+  const std::pair<const char*, QColor> labels[] = {{"secondary", palette::kSecondaryText},
+                                                   {"error", palette::kError},
+                                                   {"statusCell", palette::kOnStatusBar}};
+  for (const auto& [role, colour] : labels) {
+    QLabel label("x");
+    setStyleRole(&label, role);
+    label.ensurePolished();
+    EXPECT_EQ(label.palette().color(QPalette::WindowText), colour) << role;
+  }
+}
+
+}  // namespace
