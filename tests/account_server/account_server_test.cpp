@@ -2,9 +2,13 @@
 // each storage backend.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <regex>
+#include <string>
+#include <vector>
 
 #include "server_process.h"
 
@@ -200,20 +204,43 @@ TEST_P(AccountServerTest, RefusesAnOversizedBody) {
   EXPECT_NE(codeOf(r), 0);
 }
 
-TEST_P(AccountServerTest, DefaultBannerIsThePlaceholderPicture) {
+std::uint32_t bigEndian32(const std::string& s, std::size_t at) {
+  std::uint32_t v = 0;
+  for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | std::uint8_t(s.at(at + i));
+  return v;
+}
+
+TEST_P(AccountServerTest, DefaultBannersAreThreeDifferentPicturesOfTheBannerSize) {
   auto r = server_->post("/m/api/swiper_images", withCommonFields({}));
   ASSERT_EQ(codeOf(r), 0) << r.body;
-  ASSERT_EQ(r.body["data"].size(), 1u);
-  const std::string url = r.body["data"][0];
+  ASSERT_EQ(r.body["data"].size(), 3u);
   const std::string prefix = "http://127.0.0.1:" + std::to_string(server_->port());
-  ASSERT_EQ(url.rfind(prefix, 0), 0u) << url;
-  EXPECT_EQ(url.substr(prefix.size()), "/840x150.png?text=840x150");
+  std::vector<std::string> bodies;
+  for (const std::string url : r.body["data"]) {
+    SCOPED_TRACE(url);
+    ASSERT_EQ(url.rfind(prefix, 0), 0u);
+    auto png = server_->get(url.substr(prefix.size()));
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->status, 200);
+    EXPECT_EQ(png->get_header_value("Content-Type"), "image/png");
+    const std::string& body = png->body;
+    ASSERT_GT(body.size(), 24u);
+    EXPECT_EQ(body.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(body.substr(12, 4), "IHDR");
+    EXPECT_EQ(bigEndian32(body, 16), 840u);
+    EXPECT_EQ(bigEndian32(body, 20), 150u);
+    // A picture, not a flat fill: far larger than a plain 840 x 150 compresses to.
+    EXPECT_GT(body.size(), 8000u);
+    bodies.push_back(body);
+  }
+  std::sort(bodies.begin(), bodies.end());
+  EXPECT_EQ(std::unique(bodies.begin(), bodies.end()), bodies.end());
 
-  auto png = server_->get(url.substr(prefix.size()));
-  ASSERT_TRUE(png);
-  EXPECT_EQ(png->status, 200);
-  EXPECT_EQ(png->get_header_value("Content-Type"), "image/png");
-  EXPECT_EQ(png->body.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  // The grey picture at the address older settings name is still served.
+  auto old = server_->get("/840x150.png?text=840x150");
+  ASSERT_TRUE(old);
+  EXPECT_EQ(old->status, 200);
+  EXPECT_EQ(old->get_header_value("Content-Type"), "image/png");
 }
 
 TEST_P(AccountServerTest, LogHoldsNoPasswordOrToken) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "banner_pictures.h"
 #include "client_address.h"
 #include "credentials.h"
 #include "placeholder_png.h"
@@ -22,7 +23,10 @@ struct ApiError {
   std::string message;
 };
 
+// The grey picture the default banner address used to name; kept for addresses that still do.
 constexpr const char* kPlaceholderPath = "/840x150.png";
+// The default banners: /banners/1.png and on.
+constexpr const char* kBannerPrefix = "/banners/";
 
 void reply(httplib::Response& res, int code, const json& data, const std::string& msg) {
   json envelope = {{"code", code}, {"data", data}, {"msg", msg}};
@@ -90,6 +94,13 @@ void AccountApi::install(httplib::Server& server) {
   server.Get(kPlaceholderPath, [this](const httplib::Request&, httplib::Response& res) {
     res.set_content(placeholder_, "image/png");
   });
+  for (std::size_t i = 0; i < kBannerCount; ++i) {
+    const std::string path = kBannerPrefix + std::to_string(i + 1) + ".png";
+    server.Get(path, [i](const httplib::Request&, httplib::Response& res) {
+      const std::string_view png = bannerPng(i);
+      res.set_content(png.data(), png.size(), "image/png");
+    });
+  }
 
   // Errors the library produces itself (unknown path, body too large) still get an envelope.
   server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
@@ -200,7 +211,9 @@ void AccountApi::swiperImages(const httplib::Request& req, const json&, httplib:
     // Point at this server as the client reached it, so the address works from its side.
     std::string host = req.get_header_value("Host");
     if (host.empty()) host = options_.host + ":" + std::to_string(options_.port);
-    images.push_back("http://" + host + kPlaceholderPath + "?text=840x150");
+    for (std::size_t i = 0; i < kBannerCount; ++i) {
+      images.push_back("http://" + host + kBannerPrefix + std::to_string(i + 1) + ".png");
+    }
   }
   reply(res, 0, images, "");
 }

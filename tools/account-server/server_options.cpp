@@ -138,7 +138,7 @@ serve (the default) answers the account endpoints under /m/api/.
                            trusted_proxies
   --token-lifetime S       seconds a login token stays valid (default 2592000, 30 days)
   --banner URL             a banner image address; repeat for several (default: the
-                           server's own /840x150.png?text=840x150)
+                           server's own three pictures, /banners/1.png to /banners/3.png)
   --max-body BYTES         largest request body accepted (default 262144)
   --login-free-failures N  failed logins per account before waits begin (default 5)
   --login-first-wait S     first wait in seconds; it doubles per failure, up to 300
