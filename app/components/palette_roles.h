@@ -93,6 +93,8 @@ inline const QColor kEventAlert(0xF4, 0x43, 0x36);
 // The settings' drawn icons: a deeper blue than kPrimary, so the thin strokes keep their
 // contrast on the white page and on the platform's window grey alike.
 inline const QColor kIconInk = kPrimaryPressed;
+// The same icons under a dark platform theme.
+inline const QColor kIconInkOnDark(0x64, 0xB5, 0xF6);
 
 struct Role {
   const char* name;
@@ -136,6 +138,7 @@ inline const Role kRoles[] = {
     {"chartTooltip", kChartTooltip},
     {"onChartTooltip", kOnChartTooltip},
     {"iconInk", kIconInk},
+    {"iconInkOnDark", kIconInkOnDark},
 };
 
 // The colour a role name stands for; none for a name that is not a role.
@@ -178,6 +181,7 @@ inline constexpr ColourPair kColourPairs[] = {
     {"onChartTooltip", "chartTooltip", "surface", "the chart's hover box"},
     {"iconInk", "surface", "", "the settings' icons"},
     {"iconInk", "window", "", "the settings' icons on the tab"},
+    {"iconInkOnDark", "window", "", "the settings' icons under a dark platform theme"},
 };
 
 }  // namespace polarune::app::palette

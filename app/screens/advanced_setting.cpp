@@ -55,7 +55,9 @@ QLabel* passThrough(QLabel* label) {
 
 QLabel* iconLabel(QWidget* parent, SettingsIcon which) {
   auto* icon = new QLabel(parent);
-  icon->setPixmap(settingsIcon(which, 22, palette::kIconInk));
+  // A dark platform theme gets the lighter ink, so the thin strokes keep their contrast.
+  const bool dark = parent->palette().color(QPalette::Window).lightness() < 128;
+  icon->setPixmap(settingsIcon(which, 22, dark ? palette::kIconInkOnDark : palette::kIconInk));
   icon->setFixedWidth(34);
   return passThrough(icon);
 }

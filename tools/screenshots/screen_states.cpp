@@ -2,12 +2,17 @@
 
 #include "common/events.h"
 #include "common/global.h"
+#include "components/carousel.h"
 #include "components/loading_button.h"
 #include "screens/my_home_page.h"
 
+#include <QDir>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
+#include <QUrl>
 
 namespace polarune::screenshots {
 
@@ -26,6 +31,24 @@ void logIn() {
   user.control = 1;
   Global::instance().user = user;
   app::eventBus.fire(app::LoginOrLogoutEvent{});
+}
+
+// The server's three default banners, drawn at build time, loaded into the carousel, and
+// picture `index` brought forward with the carousel's own button.
+void showDefaultBanners(QWidget* home, int index) {
+  auto* carousel = home->findChild<app::Carousel*>("carousel");
+  const QDir dir(POLARUNE_BANNER_DIR);
+  QStringList urls;
+  for (int i = 1; i <= 3; ++i) {
+    urls << QUrl::fromLocalFile(dir.filePath(QStringLiteral("banner_%1.png").arg(i))).toString();
+  }
+  QSignalSpy loaded(carousel, &app::Carousel::imageLoaded);
+  carousel->setImageUrls(urls);
+  while (loaded.count() < urls.size() && loaded.wait(5000)) {
+  }
+  for (int i = 0; i < index; ++i) {
+    QTest::mouseClick(carousel->findChild<QToolButton*>("carouselNextButton"), Qt::LeftButton);
+  }
 }
 
 }  // namespace
@@ -90,6 +113,16 @@ std::vector<ScreenState> screenStates() {
                       connectedCooler();
                       selectTab(home, 4);
                     }});
+  // The account server's default banners, as the home page shows them when the server is
+  // reached: each picture over a different tab.
+  for (int banner = 0; banner < 3; ++banner) {
+    states.push_back({QStringLiteral("%1-home-banner-%2").arg(11 + banner).arg(banner + 1),
+                      [banner](QWidget*, QWidget* home) {
+                        connectedCooler();
+                        showDefaultBanners(home, banner);
+                        selectTab(home, banner == 0 ? 3 : banner == 1 ? 0 : 1);
+                      }});
+  }
   states.push_back({"08-narrow-window",
                     [](QWidget*, QWidget* home) {
                       connectedCooler();

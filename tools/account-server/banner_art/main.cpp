@@ -20,6 +20,8 @@ namespace {
 
 constexpr int kWidth = 840;
 constexpr int kHeight = 150;
+// The lines start beside the picture and end clear of the strip's right-hand arrow.
+constexpr int kTextWidth = 370;
 
 const QColor kInk(0xFF, 0xFF, 0xFF);
 const QColor kMetal(0xCF, 0xD8, 0xDC);
@@ -141,24 +143,25 @@ QImage draw(const Banner& b) {
   b.art(p);
   p.restore();
 
-  // The headline as large as fits beside the picture.
+  // The headline as large as fits.
   QFont head({"DejaVu Sans", "WenQuanYi Micro Hei"});
   head.setBold(true);
   for (int px = 34;; --px) {
     head.setPixelSize(px);
-    if (px <= 16 || QFontMetrics(head).horizontalAdvance(QString::fromUtf8(b.headline)) <= 420) {
+    if (px <= 16 ||
+        QFontMetrics(head).horizontalAdvance(QString::fromUtf8(b.headline)) <= kTextWidth) {
       break;
     }
   }
   p.setFont(head);
   p.setPen(kInk);
-  p.drawText(QRect(400, 28, 420, 50), Qt::AlignLeft | Qt::AlignVCenter,
+  p.drawText(QRect(400, 28, kTextWidth, 50), Qt::AlignLeft | Qt::AlignVCenter,
              QString::fromUtf8(b.headline));
   QFont sub({"WenQuanYi Micro Hei", "DejaVu Sans"});
   sub.setPixelSize(22);
   p.setFont(sub);
   p.setPen(QColor(0xE1, 0xF5, 0xFE));
-  p.drawText(QRect(400, 82, 420, 36), Qt::AlignLeft | Qt::AlignVCenter,
+  p.drawText(QRect(400, 82, kTextWidth, 36), Qt::AlignLeft | Qt::AlignVCenter,
              QString::fromUtf8(b.subline));
   return image;
 }
