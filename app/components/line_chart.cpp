@@ -15,7 +15,7 @@ namespace {
 
 QColor colorAt(const QVector<QColor>& colors, double f) {
   if (colors.isEmpty()) {
-    return Qt::black;
+    return palette::kText;
   }
   if (colors.size() == 1) {
     return colors.front();
@@ -34,7 +34,7 @@ QColor colorAt(const QVector<QColor>& colors, double f) {
 QBrush horizontalBrush(const QVector<QColor>& colors, double left, double right,
                        double opacity = 1) {
   if (colors.size() < 2 || right <= left) {
-    QColor c = colors.isEmpty() ? QColor(Qt::black) : colors.front();
+    QColor c = colors.isEmpty() ? palette::kText : colors.front();
     c.setAlphaF(c.alphaF() * opacity);
     return c;
   }
@@ -272,7 +272,7 @@ void LineChart::paintSeries(QPainter& p, const Layout& l, const Series& s, const
   }
   if (s.pointSize > 0 && s.points.size() == 1) {
     p.setPen(Qt::NoPen);
-    p.setBrush(s.colors.isEmpty() ? QColor(Qt::black) : s.colors.front());
+    p.setBrush(s.colors.isEmpty() ? palette::kText : s.colors.front());
     p.drawEllipse(px.front(), s.pointSize / 2, s.pointSize / 2);
     return;
   }

@@ -1,5 +1,7 @@
 #include "components/line_chart_geometry.h"
 
+#include "components/palette_roles.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -135,7 +137,7 @@ QVector<TooltipLine> tooltipLines(const Description& d, const QVector<Touch>& to
     }
     const QVector<QColor>& colors = d.series[t.series].colors;
     lines.push_back(
-        {oneDecimal(t.point.y()), colors.isEmpty() ? QColor(Qt::white) : colors.last()});
+        {oneDecimal(t.point.y()), colors.isEmpty() ? palette::kOnChartTooltip : colors.last()});
   }
   return lines;
 }
@@ -160,7 +162,7 @@ QVector<TooltipLine> hoverReadout(const Description& d, const Layout& layout, QP
                          ? layout.x.min + (pointer.x() - layout.plot.left()) / layout.plot.width() *
                                               (layout.x.max - layout.x.min)
                          : touches.front().point.x();
-    lines.prepend({d.tooltipTitle(x), Qt::white});
+    lines.prepend({d.tooltipTitle(x), palette::kOnChartTooltip});
   }
   return lines;
 }

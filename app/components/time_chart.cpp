@@ -57,7 +57,7 @@ QColor seriesColor(Metric m) {
     case Metric::Fan:
       return palette::kSeriesFan;
   }
-  return Qt::black;
+  return palette::kText;
 }
 
 const char* seriesKey(Metric m) {
