@@ -15,15 +15,18 @@ void StatusCell::setParts(const QString& label, const QString& value) {
 
 QString StatusCell::shownText() const {
   const QFontMetrics fm = fontMetrics();
-  // A space's width stays clear at the end, so a full cell does not run into the next.
-  const int room = contentsRect().width() - fm.horizontalAdvance(QLatin1Char(' '));
+  // A character's width stays clear at the end, so a full cell does not run into the next.
+  const int room = contentsRect().width() - fm.averageCharWidth();
   const QString whole = text();
   if (fm.horizontalAdvance(whole) <= room) return whole;
   const QString tail = " " + value_;
   const int labelRoom = room - fm.horizontalAdvance(tail);
   // An ellipsis alone says nothing: then the value goes first and is cut itself.
   if (labelRoom > fm.horizontalAdvance(QStringLiteral("…")) * 2) {
-    return fm.elidedText(label_, Qt::ElideRight, labelRoom) + tail;
+    // "Pump …" reads as two words: the ellipsis goes right after the letters it shortens.
+    QString label = fm.elidedText(label_, Qt::ElideRight, labelRoom);
+    label.replace(QStringLiteral(" …"), QStringLiteral("…"));
+    return label + tail;
   }
   return fm.elidedText(value_, Qt::ElideRight, room);
 }
