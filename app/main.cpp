@@ -21,6 +21,7 @@
 #include "common/start_up.h"
 #include "common/storage_manager.h"
 #include "components/app_style.h"
+#include "components/button_keys.h"
 #include "components/palette_roles.h"
 #include "components/show_window.h"
 #include "control/applied_watch.h"
@@ -70,6 +71,7 @@ class MyApp : public QWidget {
 };
 
 void showMyApp(QWidget* root) {
+  installButtonKeys();
   auto* app = new MyApp(root);
   if (!root->layout()) {
     auto* layout = new QVBoxLayout(root);

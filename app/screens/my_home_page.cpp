@@ -7,6 +7,7 @@
 #include "components/bottom_bar.h"
 #include "components/carousel.h"
 #include "components/pop_route.h"
+#include "components/tab_keys.h"
 #include "control/control_signals.h"
 #include "screens/bluetooth_list2.h"
 #include "screens/monitor_page.h"
@@ -120,6 +121,7 @@ MyHomePage::MyHomePage(QWidget* parent)
   pages_->addWidget(new MonitorPage);
   // Only a tab tap changes the page.
   connect(tabs_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
+  addTabKeys(this, tabs_);
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -199,6 +201,8 @@ void MyHomePage::buildLoginArea() {
     login->setText(app::tr("登录"));
     connect(login, &QPushButton::clicked, this, &MyHomePage::openLogin);
     loginLayout_->addWidget(login);
+    // Made after the pages, it would come last in the tab order; it sits beside the tabs.
+    setTabOrder(tabs_, login);
     return;
   }
   auto* standbyButton = loginAreaButton("standbyButton", loginArea_);
@@ -214,6 +218,8 @@ void MyHomePage::buildLoginArea() {
   loginLayout_->addWidget(standbyButton);
   loginLayout_->addWidget(greeting);
   loginLayout_->addWidget(logout);
+  setTabOrder(tabs_, standbyButton);
+  setTabOrder(standbyButton, logout);
 }
 
 void MyHomePage::standby() {

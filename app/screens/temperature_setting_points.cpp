@@ -46,6 +46,7 @@ CurvePointRow::CurvePointRow(std::function<void(int)> onScheme, std::function<vo
     field->setObjectName(QString("point%1Field").arg(i));
     field->setTextStyle(font);
     field->setMinimumWidth(44);
+    field->lineEdit()->installEventFilter(this);
     layout->addWidget(field, 1);
     fields_.push_back(field);
   }

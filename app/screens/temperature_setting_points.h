@@ -3,7 +3,9 @@
 // One curve's editing row, shared by the temperature setting and the pump and fan power
 // page: the scheme drop-down ("安全方案" 0, "暴力方案" 1, "自定义" 2) and ten point fields
 // showing the row of that scheme. Only the custom row can be edited; a field commits when it
-// loses focus, writing into the table row itself, which the automatic control reads.
+// loses focus, writing into the table row itself, which the automatic control reads. From the
+// keyboard, Up / Down step the focused point by 1 and Page Up / Page Down by 10; each step
+// commits at once through the same cap as a typed value.
 
 #include "common/const.h"
 #include "components/my_text_field.h"
@@ -42,8 +44,13 @@ class CurvePointRow : public QWidget {
   // or the value shown for it when its text is not a whole number.
   std::vector<int> fieldValues() const;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void commit(int i, const QString& text);
+  // Point i moved by `delta` from what its field shows, committed as if typed.
+  void step(int i, int delta);
   // The value shown at column i: the row's own, or for a row shorter than ten the value the
   // automatic control uses in its place.
   std::optional<int> shownValue(int i) const;

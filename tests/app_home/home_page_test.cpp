@@ -5,12 +5,15 @@
 #include "common/my_localizations.h"
 #include "common/request.h"
 #include "components/carousel.h"
+#include "components/pop_route.h"
 #include "screens/my_home_page.h"
 
 #include "loopback_server.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 
 #include <future>
@@ -162,6 +165,59 @@ TEST_F(HomePageTest, APageClosedWhileItsBannersAreOnTheWayIsLeftAlone) {
       },
       20000));
   EXPECT_EQ(server.received().at(0).path, "/m/api/swiper_images");
+}
+
+}  // namespace
+}  // namespace polarune::app
+
+// The tabs from the keyboard, wherever the focus is on the page, but not under a pop-up page;
+// the login area comes right after the tabs in the tab order.
+namespace polarune::app {
+namespace {
+
+TEST_F(HomePageTest, CtrlTabAndCtrlNumbersSwitchTabsExceptUnderAPopUpPage) {
+  auto* page = show(new MyHomePage);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  QTabBar* tabs = page->tabBar();
+  tabs->setFocus();
+  struct Step {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int tab;
+  };
+  const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+  const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+  for (const Step& s :
+       {Step{Qt::Key_3, ctrl, 2}, Step{Qt::Key_Tab, ctrl, 3}, Step{Qt::Key_Tab, ctrl, 4},
+        Step{Qt::Key_Tab, ctrl, 0}, Step{Qt::Key_Backtab, ctrlShift, 4},
+        Step{Qt::Key_Tab, ctrlShift, 3}, Step{Qt::Key_1, ctrl, 0}, Step{Qt::Key_9, ctrl, 0},
+        Step{Qt::Key_5, ctrl, 4}}) {
+    SCOPED_TRACE(testing::Message() << s.key << " -> " << s.tab);
+    QTest::keyClick(QApplication::focusWidget(), s.key, s.modifiers);
+    EXPECT_EQ(tabs->currentIndex(), s.tab);
+    EXPECT_EQ(page->pageArea()->currentIndex(), s.tab);
+  }
+  // The focus after the tabs: the login button beside them, then into the page.
+  tabs->setFocus();
+  QTest::keyClick(tabs, Qt::Key_Tab);
+  EXPECT_EQ(QApplication::focusWidget(), child<QPushButton>(page, "loginButton"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QWidget* inPage = QApplication::focusWidget();
+  ASSERT_NE(inPage, nullptr);
+  EXPECT_TRUE(page->page(4)->isAncestorOf(inPage)) << inPage->metaObject()->className();
+  QTest::keyClick(inPage, Qt::Key_2, ctrl);
+  EXPECT_EQ(tabs->currentIndex(), 1);
+
+  // The login page over the window takes the keys: the tabs stay.
+  auto* login = child<QPushButton>(page, "loginButton");
+  login->setFocus();
+  QTest::keyClick(login, Qt::Key_Space);
+  ASSERT_EQ(PopRoute::routes(page).size(), 1);
+  ASSERT_TRUE(PopRoute::routes(page).front()->isAncestorOf(QApplication::focusWidget()));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_4, ctrl);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, ctrl);
+  EXPECT_EQ(tabs->currentIndex(), 1);
 }
 
 }  // namespace
