@@ -1,6 +1,8 @@
 #include "components/loading_button.h"
 #include "components/palette_roles.h"
 
+#include "components/focus_ring.h"
+
 #include <QPainter>
 
 namespace polarune::app {
@@ -69,6 +71,7 @@ void LoadingButton::paintEvent(QPaintEvent*) {
   }
   p.setBrush(background);
   p.drawRoundedRect(rect(), 5, 5);
+  paintFocusRing(p, this, QRectF(rect()).adjusted(2, 2, -2, -2), 4, kFocusRingOnPrimary);
   if (look_ < 1) {
     p.setOpacity(1 - look_);
     p.setPen(palette::kOnPrimary);

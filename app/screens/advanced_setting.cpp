@@ -7,6 +7,7 @@
 #include "components/app_style.h"
 #include "components/custom_app_bar.h"
 #include "components/dialogs.h"
+#include "components/focus_ring.h"
 #include "components/palette_roles.h"
 #include "components/util_push.h"
 #include "screens/alerts_page.h"
@@ -88,6 +89,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(isChecked() ? palette::kPrimary.lighter(150) : palette::kSwitchTrackOff);
   p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
+  paintFocusRing(p, this, rect(), height() / 2.0, kFocusRingOnPage);
   const qreal d = height() - 4;
   const QRectF knob(isChecked() ? width() - d - 2 : 2, 2, d, d);
   p.setBrush(isChecked() ? palette::kPrimary : palette::kSwitchKnobOff);

@@ -11,6 +11,7 @@
 #include "history/history_service.h"
 #include "screens/bluetooth_list2_icons.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -132,9 +133,19 @@ void BluetoothList2::redraw() {
     delete item;
   }
   int at = 0;
+  QWidget* before = scroll_;
   for (const std::string& name : Global::instance().scanResultList) {
-    if (!name.empty()) rows_->insertWidget(at++, row(name));
+    if (name.empty()) continue;
+    QWidget* r = row(name);
+    rows_->insertWidget(at++, r);
+    // New rows would come last in the tab order: down the list, then the refresh button
+    // floating over its end.
+    for (auto* button : r->findChildren<QAbstractButton*>()) {
+      setTabOrder(before, button);
+      before = button;
+    }
   }
+  setTabOrder(before, refresh_);
 }
 
 QWidget* BluetoothList2::row(const std::string& name) {

@@ -81,8 +81,6 @@ void MonitorPage::setSaveChooser(SaveChooser chooser) { saveChooser() = std::mov
 MonitorPage::MonitorPage(QWidget* parent)
     : QWidget(parent),
       chart_(new LineChart(this)),
-      exportButton_(new QPushButton(this)),
-      historyBox_(new QCheckBox(this)),
       status_(new QLabel(this)),
       healthTimer_(new QTimer(this)) {
   setObjectName("monitorPage");
@@ -101,6 +99,9 @@ MonitorPage::MonitorPage(QWidget* parent)
     top->addWidget(b);
   }
   top->addStretch(1);
+  // Made after the range buttons, so the tab order follows the row.
+  historyBox_ = new QCheckBox(this);
+  exportButton_ = new QPushButton(this);
   historyBox_->setObjectName("historyCheckBox");
   historyBox_->setChecked(history::HistoryService::enabledSetting());
   connect(historyBox_, &QCheckBox::toggled, this, [this](bool on) {

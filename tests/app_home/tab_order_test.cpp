@@ -1,0 +1,94 @@
+// Tab through each page of the home window: every control shown on the page is reached,
+// in reading order (top to bottom, left to right within a row), and looks different while
+// it has the focus.
+#include "home_fixture.h"
+
+#include "models/user.h"
+#include "screens/my_home_page.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QImage>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
+
+#include <map>
+#include <set>
+
+namespace polarune::app {
+namespace {
+
+class TabOrderTest : public HomeTest {
+ protected:
+  static bool isControl(const QWidget* w) {
+    return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisible() &&
+           !w->focusProxy() && !qobject_cast<const QAbstractScrollArea*>(w);
+  }
+  // The control as drawn now, with the text cursor held still.
+  static QImage look(QWidget* w) {
+    QApplication::setCursorFlashTime(0);
+    return w->grab().toImage();
+  }
+  static QString describe(const QWidget* w) {
+    return QString("%1 \"%2\" at %3,%4")
+        .arg(w->metaObject()->className(), w->objectName())
+        .arg(w->mapToGlobal(QPoint()).x())
+        .arg(w->mapToGlobal(QPoint()).y());
+  }
+};
+
+TEST_F(TabOrderTest, TabReachesEveryControlOfEachPageInReadingOrder) {
+  global.user = User{};
+  global.user->userName = "alice";
+  global.blueConnectName = "Cooler-A";
+  global.scanResultList = {"Cooler-A", "Cooler-B"};
+  global.fan.version = 3;
+  auto* page = show(new MyHomePage);
+  window->resize(840, 720);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  for (int tab = 0; tab < MyHomePage::kTabCount; ++tab) {
+    SCOPED_TRACE(testing::Message() << "tab " << tab);
+    page->tabBar()->setCurrentIndex(tab);
+    pump();
+    QWidget* shown = page->page(tab);
+    std::vector<QWidget*> order;
+    std::map<QWidget*, QImage> focusedLook;
+    page->tabBar()->setFocus();
+    for (int press = 0; press < 120; ++press) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* w = QApplication::focusWidget();
+      ASSERT_NE(w, nullptr);
+      if (w == page->tabBar()) {
+        break;
+      }
+      if (shown->isAncestorOf(w) && !qobject_cast<QAbstractScrollArea*>(w)) {
+        order.push_back(w);
+        focusedLook[w] = look(w);
+      }
+    }
+    std::set<QWidget*> reached(order.begin(), order.end());
+    EXPECT_EQ(reached.size(), order.size()) << "a control was reached twice in one round";
+    for (QWidget* w : shown->findChildren<QWidget*>()) {
+      if (isControl(w)) {
+        EXPECT_TRUE(reached.count(w)) << "never reached: " << describe(w).toStdString();
+      }
+    }
+    for (QWidget* w : order) {
+      EXPECT_NE(look(w), focusedLook[w]) << "no visible focus: " << describe(w).toStdString();
+    }
+    for (std::size_t i = 1; i < order.size(); ++i) {
+      const QRect a(order[i - 1]->mapToGlobal(QPoint()), order[i - 1]->size());
+      const QRect b(order[i]->mapToGlobal(QPoint()), order[i]->size());
+      const bool below = b.top() >= a.bottom() - 4;
+      const bool sameRowRight =
+          b.top() < a.bottom() && a.top() < b.bottom() && b.left() >= a.right() - 4;
+      EXPECT_TRUE(below || sameRowRight)
+          << describe(order[i - 1]).toStdString() << " then " << describe(order[i]).toStdString();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace polarune::app
