@@ -4,6 +4,8 @@
 // styled ones theirs): a 2 px line just inside `rect`, drawn only while `widget` has the
 // focus.
 
+#include "components/palette_roles.h"
+
 #include <QColor>
 #include <QRectF>
 
@@ -12,10 +14,10 @@ class QWidget;
 
 namespace polarune::app {
 
-// On the page: dark enough to stand out from the window and the white panels.
-inline const QColor kFocusRingOnPage(0x0D, 0x47, 0xA1);
-// On the theme's blue: the ring goes inside the button in white.
-inline const QColor kFocusRingOnPrimary(0xFF, 0xFF, 0xFF);
+// On the page: the focus colour. On the theme's blue the ring goes inside the button, in
+// the colour of the button's text.
+inline const QColor& kFocusRingOnPage = palette::kFocusRing;
+inline const QColor& kFocusRingOnPrimary = palette::kOnPrimary;
 
 void paintFocusRing(QPainter& p, const QWidget* widget, const QRectF& rect, double radius,
                     const QColor& colour);

@@ -11,28 +11,34 @@
 
 namespace polarune::app::palette {
 
-// The theme's blue: filled buttons, the selected tab, links to actions, the switches.
-inline const QColor kPrimary(0x21, 0x96, 0xF3);
-inline const QColor kPrimaryHover(0x1E, 0x88, 0xE5);
-inline const QColor kPrimaryPressed(0x19, 0x76, 0xD2);
+// The theme's blue: filled buttons, the switches. Dark enough for white text on it.
+inline const QColor kPrimary(0x19, 0x76, 0xD2);
+inline const QColor kPrimaryHover(0x15, 0x65, 0xC0);
+inline const QColor kPrimaryPressed(0x0D, 0x47, 0xA1);
 // Text and signs drawn on the blue.
 inline const QColor kOnPrimary(0xFF, 0xFF, 0xFF);
+// The blue as text on the page: the selected tab, links to actions.
+inline const QColor kPrimaryText(0x15, 0x65, 0xC0);
+// The ring around the control that has the keyboard focus.
+inline const QColor kFocusRing(0x0D, 0x47, 0xA1);
 
 // Plain pages and the panels of sub-pages.
 inline const QColor kSurface(0xFF, 0xFF, 0xFF);
 inline const QColor kText(0x00, 0x00, 0x00);
 // Second lines, captions and the quieter links ("grey" in the style sheet's old words).
-inline const QColor kSecondaryText(0x80, 0x80, 0x80);
-inline const QColor kMutedText(0x75, 0x75, 0x75);
+inline const QColor kSecondaryText(0x66, 0x66, 0x66);
+inline const QColor kMutedText(0x61, 0x61, 0x61);
 inline const QColor kTabText(0x55, 0x55, 0x55);
 inline const QColor kError(0xD3, 0x2F, 0x2F);
-inline const QColor kLinkGreen(0x2E, 0x9D, 0x3A);
+inline const QColor kLinkGreen(0x2E, 0x7D, 0x32);
 // The password field's eye while the password is hidden.
 inline const QColor kIconGrey(0xA0, 0xA0, 0xA4);
 
 // Controls that are off, unselected or disabled.
 inline const QColor kNeutral(0x9E, 0x9E, 0x9E);
-inline const QColor kOnNeutral(0xFF, 0xFF, 0xFF, 191);
+// The same grey where it must stand out: unselected segments, the edges of text fields.
+inline const QColor kNeutralStrong(0x75, 0x75, 0x75);
+inline const QColor kOnNeutral(0xFF, 0xFF, 0xFF);
 inline const QColor kFieldDisabled(0xF2, 0xF2, 0xF2);
 inline const QColor kSecondaryButton(0xE0, 0xE0, 0xE0);
 inline const QColor kOnSecondaryButton(0x21, 0x21, 0x21);
@@ -50,19 +56,20 @@ inline const QColor kOverlayButtonHover(0, 0, 0, 140);
 inline const QColor kOnOverlay(0xFF, 0xFF, 0xFF);
 
 // The status bar along the bottom of the home page, over the banner strip's page.
-inline const QColor kStatusBar(0x21, 0x21, 0x21, 0xCC);
+inline const QColor kStatusBar(0x21, 0x21, 0x21);
 inline const QColor kOnStatusBar(0xE0, 0xE0, 0xE0);
 inline const QColor kAlertSign(0xFF, 0xB3, 0x00);
 
 // Whether the cooler took a command: quiet, confirmed, doubtful, refused.
-inline const QColor kStateQuiet = kNeutral;
-inline const QColor kStateGood(0x43, 0xA0, 0x47);
-inline const QColor kStateWarning(0xFB, 0x8C, 0x00);
+// Each stands out from the status bar's black and from the window alike.
+inline const QColor kStateQuiet = kNeutralStrong;
+inline const QColor kStateGood(0x38, 0x8E, 0x3C);
+inline const QColor kStateWarning(0xE6, 0x51, 0x00);
 inline const QColor kStateBad(0xE5, 0x39, 0x35);
 
 // The banner strip when no picture could be had, and its page dots.
 inline const QColor kBannerPlaceholder(0xCC, 0xCC, 0xCC);
-inline const QColor kOnBannerPlaceholder(0x96, 0x96, 0x96);
+inline const QColor kOnBannerPlaceholder(0x55, 0x55, 0x55);
 inline const QColor kDotRing(0, 0, 0, 90);
 inline const QColor kDotCurrent(0xFF, 0xFF, 0xFF);
 inline const QColor kDotOther(120, 120, 120, 160);
@@ -107,6 +114,8 @@ inline const Role kRoles[] = {
     {"primaryHover", kPrimaryHover},
     {"primaryPressed", kPrimaryPressed},
     {"onPrimary", kOnPrimary},
+    {"primaryText", kPrimaryText},
+    {"focusRing", kFocusRing},
     {"surface", kSurface},
     {"text", kText},
     {"secondaryText", kSecondaryText},
@@ -115,6 +124,7 @@ inline const Role kRoles[] = {
     {"error", kError},
     {"linkGreen", kLinkGreen},
     {"neutral", kNeutral},
+    {"neutralStrong", kNeutralStrong},
     {"onNeutral", kOnNeutral},
     {"fieldDisabled", kFieldDisabled},
     {"secondaryButton", kSecondaryButton},
@@ -146,42 +156,57 @@ std::optional<QColor> roleColour(const char* name);
 
 // A text or sign and what it is drawn on, by role names; `over` names what shows through
 // a background that is not opaque ("" when it is). "window" is the platform's window colour.
+// `minimum` is the contrast ratio it must reach: kMinText for text, kMinLarge for large text
+// and for signs, icons, edges and rings (0: not checked here, see its note).
 struct ColourPair {
   const char* foreground;
   const char* background;
   const char* over;
   const char* where;
+  double minimum;
 };
 
+inline constexpr double kMinText = 4.5;
+inline constexpr double kMinLarge = 3.0;
+
 inline constexpr ColourPair kColourPairs[] = {
-    {"onPrimary", "primary", "", "filled buttons, the connect button, the selected segment"},
-    {"onPrimary", "primaryPressed", "", "filled buttons while pressed"},
-    {"primary", "window", "", "the selected tab's title and underline"},
-    {"tabText", "window", "", "the other tabs' titles"},
-    {"primaryPressed", "window", "", "the version switch links"},
-    {"text", "surface", "", "device names, titles on sub-pages"},
-    {"secondaryText", "surface", "", "second lines on sub-pages and settings rows"},
-    {"secondaryText", "window", "", "captions on the monitor and settings tabs"},
-    {"mutedText", "window", "", "the control page's heading and power link"},
-    {"error", "surface", "", "form and input errors"},
-    {"linkGreen", "surface", "accountBackdrop", "the account forms' links"},
-    {"onNeutral", "neutral", "", "unselected segments"},
-    {"neutral", "surface", "", "disabled field text, quiet applied marks"},
-    {"onSecondaryButton", "secondaryButton", "", "the second button of a pair"},
-    {"onStatusBar", "statusBar", "surface", "the status bar's values"},
-    {"alertSign", "statusBar", "surface", "the status bar's alert sign"},
-    {"stateGood", "statusBar", "surface", "applied mark: confirmed"},
-    {"stateWarning", "statusBar", "surface", "applied mark: doubtful"},
-    {"stateBad", "statusBar", "surface", "applied mark: refused"},
-    {"stateGood", "window", "", "applied mark beside a control"},
-    {"stateWarning", "window", "", "applied mark beside a control"},
-    {"stateBad", "window", "", "applied mark beside a control"},
-    {"onOverlay", "overlayButton", "bannerPlaceholder", "the banner's arrows"},
-    {"onBannerPlaceholder", "bannerPlaceholder", "", "the offline banner's size label"},
-    {"onChartTooltip", "chartTooltip", "surface", "the chart's hover box"},
-    {"iconInk", "surface", "", "the settings' icons"},
-    {"iconInk", "window", "", "the settings' icons on the tab"},
-    {"iconInkOnDark", "window", "", "the settings' icons under a dark platform theme"},
+    {"onPrimary", "primary", "", "filled buttons, the connect button, the selected segment",
+     kMinText},
+    {"onPrimary", "primaryHover", "", "filled buttons under the pointer", kMinText},
+    {"onPrimary", "primaryPressed", "", "filled buttons while pressed", kMinText},
+    {"primaryText", "window", "", "the selected tab's title and underline, the version links",
+     kMinText},
+    {"primaryText", "surface", "", "links to actions on sub-pages", kMinText},
+    {"tabText", "window", "", "the other tabs' titles", kMinText},
+    {"text", "surface", "", "device names, titles on sub-pages", kMinText},
+    {"secondaryText", "surface", "", "second lines on sub-pages and settings rows", kMinText},
+    {"secondaryText", "window", "", "captions on the monitor and settings tabs", kMinText},
+    {"mutedText", "window", "", "the control page's heading and power link", kMinText},
+    {"error", "surface", "", "form and input errors", kMinText},
+    {"linkGreen", "surface", "", "the account forms' links", kMinText},
+    {"onNeutral", "neutralStrong", "", "unselected segments", kMinText},
+    {"neutralStrong", "surface", "", "the edges of text fields", kMinLarge},
+    // Disabled fields' text (neutral) is left out: text of a control that is off is exempt.
+    {"onSecondaryButton", "secondaryButton", "", "the second button of a pair", kMinText},
+    {"onStatusBar", "statusBar", "", "the status bar's values", kMinText},
+    {"alertSign", "statusBar", "", "the status bar's alert sign", kMinLarge},
+    {"stateQuiet", "statusBar", "", "applied mark: nothing sent", kMinLarge},
+    {"stateGood", "statusBar", "", "applied mark: confirmed", kMinLarge},
+    {"stateWarning", "statusBar", "", "applied mark: doubtful", kMinLarge},
+    {"stateBad", "statusBar", "", "applied mark: refused", kMinLarge},
+    {"stateQuiet", "window", "", "applied mark beside a control", kMinLarge},
+    {"stateGood", "window", "", "applied mark beside a control", kMinLarge},
+    {"stateWarning", "window", "", "applied mark beside a control", kMinLarge},
+    {"stateBad", "window", "", "applied mark beside a control", kMinLarge},
+    {"onOverlay", "overlayButton", "bannerPlaceholder", "the banner's arrows", kMinLarge},
+    {"onBannerPlaceholder", "bannerPlaceholder", "", "the offline banner's size label", kMinText},
+    {"onChartTooltip", "chartTooltip", "surface", "the chart's hover box", kMinText},
+    {"iconInk", "surface", "", "the settings' icons", kMinLarge},
+    {"iconInk", "window", "", "the settings' icons on the tab", kMinLarge},
+    // Drawn on the dark theme's own window colour, which only that theme knows.
+    {"iconInkOnDark", "window", "", "the settings' icons under a dark platform theme", 0},
+    {"focusRing", "window", "", "the keyboard focus ring on a tab", kMinLarge},
+    {"focusRing", "surface", "", "the keyboard focus ring on a sub-page", kMinLarge},
 };
 
 }  // namespace polarune::app::palette

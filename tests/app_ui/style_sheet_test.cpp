@@ -39,7 +39,7 @@ TEST(StyleSheetTest, WidgetsTakeTheirRolesColours) {
   button.resize(80, 30);
   EXPECT_EQ(button.grab().toImage().pixelColor(3, 15), palette::kPrimary);
   setStyleRole(&button, "segmentOff");
-  EXPECT_EQ(button.grab().toImage().pixelColor(3, 15), palette::kNeutral);
+  EXPECT_EQ(button.grab().toImage().pixelColor(3, 15), palette::kNeutralStrong);
 
   const std::pair<const char*, QColor> labels[] = {{"secondary", palette::kSecondaryText},
                                                    {"error", palette::kError},
