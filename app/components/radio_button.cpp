@@ -48,12 +48,20 @@ void RadioButton::rebuild() {
       b->deleteLater();
     }
     buttons_.clear();
+    // New buttons would come last in the window's tab order; they belong where the
+    // selector sits, after the control before it (Qt orders only widgets that take focus).
+    QWidget* before = previousInFocusChain();
+    while (before != this && (before->focusPolicy() == Qt::NoFocus || isAncestorOf(before))) {
+      before = before->previousInFocusChain();
+    }
     for (int i = 0; i < n; ++i) {
       auto* b = new QPushButton(this);
       b->setObjectName(QString("radioItem%1Button").arg(i));
       b->setCursor(Qt::PointingHandCursor);
       connect(b, &QPushButton::clicked, this, [this, i] { tap(i); });
       b->show();
+      setTabOrder(before, b);
+      before = b;
       buttons_.push_back(b);
     }
   }

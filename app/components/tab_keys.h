@@ -8,7 +8,8 @@ class QWidget;
 
 namespace polarune::app {
 
-// The keys act while the focus is inside `scope` (a pop-up page over it keeps them off).
+// The keys act anywhere in the window that holds `scope` (the focus may sit on the window
+// itself at start), except while a pop-up page covers it.
 void addTabKeys(QWidget* scope, QTabBar* tabs);
 
 }  // namespace polarune::app

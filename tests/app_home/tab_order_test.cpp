@@ -44,6 +44,8 @@ TEST_F(TabOrderTest, TabReachesEveryControlOfEachPageInReadingOrder) {
   global.blueConnectName = "Cooler-A";
   global.scanResultList = {"Cooler-A", "Cooler-B"};
   global.fan.version = 3;
+  // The advanced view: its kind selector's buttons are made after the page.
+  global.config.isAdvanced = true;
   auto* page = show(new MyHomePage);
   window->resize(840, 720);
   window->activateWindow();
