@@ -20,6 +20,7 @@
 #include "common/native_method.h"
 #include "common/start_up.h"
 #include "common/storage_manager.h"
+#include "components/accessible/accessible_factory.h"
 #include "components/app_style.h"
 #include "components/button_keys.h"
 #include "components/palette_roles.h"
@@ -48,6 +49,8 @@ class MyApp : public QWidget {
     QLocale::setDefault(QLocale(QLocale::English));
     // Our translations are asked first (the last installed translator is asked first).
     QCoreApplication::installTranslator(new MyLocalizationsDelegate(QCoreApplication::instance()));
+    // Screen readers get the drawn widgets (charts, selector items) through our interfaces.
+    installAccessibleInterfaces();
 
     QPalette p = palette();
     p.setColor(QPalette::Highlight, palette::kPrimary);

@@ -60,6 +60,8 @@ void AppliedMark::refresh() {
       style()->polish(this);
     }
   }
+  // Also a blank mark says where things stand.
+  setAccessibleName(QString::fromStdString(appliedDescription(record)));
   setAccessibleDescription(toolTip());
 }
 

@@ -20,13 +20,15 @@ namespace {
 struct Cell {
   const char* name;
   const char* label;
+  // Read out after the value (the cell itself shows none): "Water 29 °C".
+  const char* unit;
 };
 
 constexpr Cell kCells[] = {
-    {"leftPanelTemperLabel", "左冷凌板"}, {"rightPanelTemperLabel", "右冷凌板"},
-    {"envTemperLabel", "环境温度"},       {"hotTemperLabel", "水温"},
-    {"fanPowerLabel", "风扇功率"},        {"waterPowerLabel", "水泵功率"},
-    {"cpuTemperLabel", "CPU温度"},
+    {"leftPanelTemperLabel", "左冷凌板", "°C"}, {"rightPanelTemperLabel", "右冷凌板", "°C"},
+    {"envTemperLabel", "环境温度", "°C"},       {"hotTemperLabel", "水温", "°C"},
+    {"fanPowerLabel", "风扇功率", "%"},         {"waterPowerLabel", "水泵功率", "%"},
+    {"cpuTemperLabel", "CPU温度", "°C"},
 };
 
 }  // namespace
@@ -78,10 +80,13 @@ void BottomBar::refresh() {
     cells_[i]->setParts(app::tr(kCells[i].label), values[i]);
     // A narrow window shortens a cell's label; the whole text stays readable on hover.
     cells_[i]->setToolTip(cells_[i]->text());
+    cells_[i]->setAccessibleName(cells_[i]->text() + " " + QString::fromUtf8(kCells[i].unit));
   }
   modeName_->setText(app::tr(Util::getModeName()));
   const QString alerts = AlertMonitor::instance().summary();
   alertMarker_->setToolTip(alerts);
+  alertMarker_->setAccessibleName(app::tr("告警"));
+  alertMarker_->setAccessibleDescription(alerts);
   alertMarker_->setVisible(!alerts.isEmpty());
   applied_->refresh();
 }

@@ -2,6 +2,9 @@
 #include "components/app_style.h"
 #include "components/palette_roles.h"
 
+#include "common/my_localizations.h"
+
+#include <QAccessible>
 #include <QNetworkReply>
 #include <QPainter>
 
@@ -33,6 +36,18 @@ Carousel::Carousel(QWidget* parent)
   previous_->hide();
   next_->hide();
   placeArrows();
+  retranslate();
+}
+
+void Carousel::retranslate() {
+  previous_->setAccessibleName(app::tr("上一张"));
+  next_->setAccessibleName(app::tr("下一张"));
+}
+
+void Carousel::announce() {
+  // Screen readers read the picture's place again (see CarouselAccessible).
+  QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+  QAccessible::updateAccessibility(&event);
 }
 
 void Carousel::setImageUrls(const QStringList& urls) {
@@ -47,6 +62,7 @@ void Carousel::setImageUrls(const QStringList& urls) {
     load(i);
   }
   update();
+  announce();
 }
 
 void Carousel::load(int index) {
@@ -68,6 +84,7 @@ void Carousel::load(int index) {
     if (ok) {
       pixmaps_[index] = pixmap;
       update();
+      if (index == current_) announce();
     }
     emit imageLoaded(index, ok);
   });
@@ -77,6 +94,7 @@ void Carousel::showNext() {
   if (!urls_.isEmpty()) {
     current_ = (current_ + 1) % static_cast<int>(urls_.size());
     update();
+    announce();
   }
 }
 
@@ -84,6 +102,7 @@ void Carousel::showPrevious() {
   if (!urls_.isEmpty()) {
     current_ = (current_ + static_cast<int>(urls_.size()) - 1) % static_cast<int>(urls_.size());
     update();
+    announce();
   }
 }
 

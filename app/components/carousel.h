@@ -36,6 +36,9 @@ class Carousel : public QWidget {
 
   static QPixmap placeholder();
 
+  // Names the arrows for screen readers in the current language.
+  void retranslate();
+
  signals:
   // A picture arrived (or failed); `ok` tells which.
   void imageLoaded(int index, bool ok);
@@ -46,6 +49,7 @@ class Carousel : public QWidget {
 
  private:
   void load(int index);
+  void announce();
   void placeArrows();
 
   QStringList urls_;

@@ -57,6 +57,8 @@ Description frame(double yMax, double leftBand) {
   d.rightBand = 40;
   d.bottomBand = 10;
   d.bottomGap = 8;
+  d.xName = app::tr("CPU温度");
+  d.xUnit = kCelsius;
   return d;
 }
 
@@ -78,6 +80,13 @@ Series operatingPoint() {
   s.curved = false;
   s.dots = false;
   s.pointSize = 10;
+  return readAs(std::move(s), Reading::Point, "冷凌板当前温度", kCelsius);
+}
+
+Series readAs(Series s, Reading reading, const char* key, const QString& unit) {
+  s.reading = reading;
+  s.name = app::tr(key);
+  s.unit = unit;
   return s;
 }
 

@@ -45,4 +45,11 @@ Series curve(QVector<QPointF> points, const QVector<QColor>& palette, AreaFill a
 // The live operating point (Fan.cpuTemp, Fan.panelTemp) of the temperature charts.
 Series operatingPoint();
 
+// `s` as a screen reader gets it: read as `reading`, named by the translation of `key`, its
+// values in `unit`.
+Series readAs(Series s, Reading reading, const char* key, const QString& unit);
+
+inline const QString kCelsius = QStringLiteral("°C");
+inline const QString kPercent = QStringLiteral("%");
+
 }  // namespace polarune::app::chart

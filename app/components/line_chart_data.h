@@ -21,6 +21,10 @@ namespace polarune::app::chart {
 // the curve and a lower edge of its own (a min / max band).
 enum class AreaFill { None, Below, AboveToLine, Band };
 
+// How a screen reader gets a series: as a column of the chart's table (one row per point),
+// as a single live point, as a level (a horizontal line), or not at all.
+enum class Reading { None, Column, Point, Level };
+
 struct Series {
   // A point whose y is NaN is a gap: the line stops there and starts again after it.
   QVector<QPointF> points;
@@ -40,6 +44,11 @@ struct Series {
   QVector<QPointF> lower;
   // 0: measured on the y axis; 1: on the second y axis (Description::y2).
   int axis = 0;
+  // What a screen reader is told of the series (never drawn): its translated name, the unit
+  // of its values, and how it is read out.
+  QString name;
+  QString unit;
+  Reading reading = Reading::None;
 };
 
 // A moment marked on a time chart: a vertical line in its colour; its text shows when the
@@ -93,6 +102,11 @@ struct Description {
   QVector<Marker> markers;
   // Whether a new description glides from the shown one (off for live time charts).
   bool animate = true;
+  // For screen readers: the chart's translated name, and the name and unit of the x values
+  // (the first column of its table).
+  QString name;
+  QString xName;
+  QString xUnit;
 };
 
 // Every whole number from min to max, the values at which the label functions are asked.

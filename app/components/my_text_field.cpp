@@ -27,6 +27,8 @@ MyTextField::MyTextField(const QString& text, TextFieldDecoration decoration, Ke
   layout->addWidget(label_);
   layout->addWidget(edit_);
   setFocusProxy(edit_);
+  // A screen reader names the field by its label, unless it is given a name of its own.
+  label_->setBuddy(edit_);
   connect(edit_, &QLineEdit::textEdited, this, [this](const QString& t) {
     if (onChanged_) {
       onChanged_(t);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/my_localizations.h"
+#include "components/chart_common.h"
 #include "components/palette_roles.h"
 
 namespace polarune::app::chart {
@@ -158,6 +159,10 @@ Description timeChart(const history::RangeData& data, const std::vector<Metric>&
     line.dots = false;
     line.axis = history::isPower(m) ? 1 : 0;
     Series band = line;
+    // A screen reader gets each line's latest reading; the bands add nothing to it.
+    line.name = seriesName(m);
+    line.unit = history::isPower(m) ? kPercent : kCelsius;
+    line.reading = Reading::Point;
     band.width = 0;
     band.area = AreaFill::Band;
     band.areaColors = {seriesColor(m)};
@@ -223,6 +228,7 @@ Description timeChart(const history::RangeData& data, const std::vector<Metric>&
         seriesName(m) + " " + QString::number(p.y(), 'f', 1) + (history::isPower(m) ? "%" : "℃"),
         seriesColor(m)};
   };
+  d.name = app::tr("监控");
   d.tooltipTitle = [aggregated](double x) {
     return QDateTime::fromMSecsSinceEpoch(std::llround(x))
         .toString(aggregated ? "yyyy-MM-dd HH:mm" : "yyyy-MM-dd HH:mm:ss");

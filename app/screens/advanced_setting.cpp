@@ -315,6 +315,19 @@ void AdvancedSetting::refresh() {
   versionTile_.title->setText(app::tr("软件版本"));
   setSubtitle(versionTile_, "build:" + QString::fromStdString(g.softBuildVersion.value_or("")));
   versionTile_.trailing->setText(QString::fromStdString(g.softVersion.value_or("")));
+
+  // A screen reader gets each entry as its title, with what the row shows beside it, and
+  // each switch by the title of its row.
+  for (Tile* t : {&autoConnectTile_, &langTile_, &fontTile_, &syncTile_, &resetTile_, &infoTile_,
+                  &alertsTile_, &scriptingTile_, &versionTile_}) {
+    t->row->setAccessibleName(t->title->text());
+    QStringList beside;
+    if (t->subtitle->isVisibleTo(t->row)) beside << t->subtitle->text();
+    if (!t->trailing->text().isEmpty()) beside << t->trailing->text();
+    t->row->setAccessibleDescription(beside.join(", "));
+  }
+  autoConnect_->setAccessibleName(autoConnectTile_.title->text());
+  scripting_->setAccessibleName(scriptingTile_.title->text());
 }
 
 }  // namespace polarune::app

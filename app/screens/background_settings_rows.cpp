@@ -81,6 +81,8 @@ BackgroundSettingsRows::BackgroundSettingsRows(QWidget* parent)
   v->addWidget(settingsRow(this, "exitModeTile", &exitModeTitle_, exitMode_));
   for (int i = 0; i < 4; ++i) exitMode_->addItem(QString());
 
+  // The title labels the choice (a screen reader's "labelled by").
+  exitModeTitle_->setBuddy(exitMode_);
   connect(keepRunning_, &ToggleSwitch::clicked, this, &BackgroundSettingsRows::setKeepRunning);
   connect(startAtLogin_, &ToggleSwitch::clicked, this, &BackgroundSettingsRows::setStartAtLogin);
   connect(exitMode_, &QComboBox::activated, this, &BackgroundSettingsRows::setExitMode);
@@ -107,6 +109,10 @@ void BackgroundSettingsRows::refresh() {
   startAtLoginPath_->setVisible(autostart);
 
   exitModeTitle_->setText(app::tr("退出时"));
+  // Screen readers name each control by its row's title.
+  keepRunning_->setAccessibleName(keepRunningTitle_->text());
+  startAtLogin_->setAccessibleName(startAtLoginTitle_->text());
+  exitMode_->setAccessibleName(exitModeTitle_->text());
   for (int i = 0; i < 4; ++i) exitMode_->setItemText(i, app::tr(kExitChoices[i]));
   exitMode_->setCurrentIndex(s.exitMode ? *s.exitMode + 1 : 0);
 }

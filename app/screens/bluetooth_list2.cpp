@@ -122,6 +122,7 @@ void BluetoothList2::eventHandle(const Event& event) {
 }
 
 void BluetoothList2::redraw() {
+  refresh_->setAccessibleName(app::tr("扫描设备"));
   // Rows may be redrawn from their own button's handler: let go of them later, not now.
   while (rows_->count() > 1) {
     QLayoutItem* item = rows_->takeAt(0);

@@ -81,6 +81,24 @@ ManualControl::ManualControl(QWidget* parent) : QWidget(parent) {
   redraw();
 }
 
+namespace {
+
+// The translation key of what a field holds, by the field's object name.
+const char* fieldMeaning(const QString& objectName) {
+  static const std::pair<const char*, const char*> kMeanings[] = {
+      {"coolValueField", "制冷值"},    {"waterMaxField", "水泵最大值"},
+      {"waterMinField", "水泵最小值"}, {"fanMaxField", "风扇最大值"},
+      {"fanMinField", "风扇最小值"},   {"waterParamField", "水泵参数"},
+      {"fanParamField", "风扇参数"},
+  };
+  for (const auto& [name, key] : kMeanings) {
+    if (objectName == QLatin1String(name)) return key;
+  }
+  return "";
+}
+
+}  // namespace
+
 Algorithm& ManualControl::record(int mode) { return blockOfMode(Global::instance(), mode); }
 
 MyTextField* ManualControl::addField(ModeRow& row, int Algorithm::*member, const char* name) {
@@ -259,6 +277,10 @@ void ManualControl::showRow(ModeRow& row) {
   for (const Binding& b : row.fields) {
     b.field->setText(QString::number(r.*b.member));
     const QString name = b.field->objectName();
+    // A screen reader gets what the field holds (the drawn label may be blank or split in
+    // two) and the mode of its row.
+    b.field->lineEdit()->setAccessibleName(app::tr(fieldMeaning(name)));
+    b.field->lineEdit()->setAccessibleDescription(row.heading->text());
     if (name == "coolValueField") {
       b.field->setDecoration({app::tr("制冷值"), {}, Border::Outline});
     } else if (name == "waterMaxField") {

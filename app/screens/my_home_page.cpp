@@ -181,6 +181,7 @@ void MyHomePage::_getSwiperImages() {
 
 void MyHomePage::rebuild() {
   for (int i = 0; i < kTabCount; ++i) tabs_->setTabText(i, app::tr(kTabKeys[i]));
+  carousel_->retranslate();
   buildLoginArea();
   bottomBar_->refresh();
 }

@@ -1,5 +1,6 @@
 #include "screens/power_line_chart.h"
 
+#include "common/my_localizations.h"
 #include "components/chart_common.h"
 
 namespace polarune::app {
@@ -23,7 +24,9 @@ Description PowerLineChart::mainData() const {
   Description d = frame(105, 45);
   d.leftLabel = powerAxisLabel("制冷功率");
   d.rightLabel = powerRightLabel;
-  d.series = {curve(rowPoints(values_, cpuTempers_), kMainPalette, AreaFill::Below)};
+  d.name = app::tr("功率控制");
+  d.series = {readAs(curve(rowPoints(values_, cpuTempers_), kMainPalette, AreaFill::Below),
+                     Reading::Column, "制冷功率", kPercent)};
   return d;
 }
 

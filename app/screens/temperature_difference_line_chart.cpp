@@ -66,7 +66,9 @@ Description TemperatureDifferenceLineChart::mainData() const {
   line.curved = false;
   line.dots = false;
   line.roundCap = false;
-  d.series = {target, line, operatingPoint()};
+  d.name = app::tr("温差控制");
+  d.series = {readAs(target, Reading::Column, "设定温度", kCelsius),
+              readAs(line, Reading::Level, "当前环境温度", kCelsius), operatingPoint()};
   d.tooltip = [](int series, QPointF p) -> std::optional<TooltipLine> {
     switch (series) {
       case 0:

@@ -40,7 +40,9 @@ Description TemperatureLineChart::mainData() const {
         return {};
     }
   };
-  d.series = {curve(rowPoints(values_, cpuTempers_), kMainPalette, AreaFill::Below),
+  d.name = app::tr("温度控制");
+  d.series = {readAs(curve(rowPoints(values_, cpuTempers_), kMainPalette, AreaFill::Below),
+                     Reading::Column, "设定温度", kCelsius),
               operatingPoint()};
   d.tooltip = [](int series, QPointF p) -> std::optional<TooltipLine> {
     if (series == 0) {

@@ -1,6 +1,7 @@
 #include "screens/temperature_setting_points.h"
 
 #include "common/my_localizations.h"
+#include "components/chart_common.h"
 #include "screens/temperature_setting_number.h"
 
 #include <QHBoxLayout>
@@ -56,6 +57,12 @@ CurvePointRow::CurvePointRow(std::function<void(int)> onScheme, std::function<vo
 void CurvePointRow::retranslate() {
   for (int s = 0; s < Const::kSchemes; ++s) {
     schemeBox_->setItemText(s, app::tr(kSchemeNames[s]));
+  }
+  // A screen reader names each field by the CPU temperature of its point.
+  const std::vector<int>& cpu = chart::defaultCpuTempers();
+  for (int i = 0; i < fields_.size() && i < static_cast<int>(cpu.size()); ++i) {
+    fields_[i]->lineEdit()->setAccessibleName(app::tr("CPU温度") + " " + QString::number(cpu[i]) +
+                                              " " + chart::kCelsius);
   }
 }
 

@@ -83,6 +83,12 @@ void TemperatureSettingSimpleView::retranslate() {
     fields_[f]->setDecoration({isDifference(f) ? app::tr("温差") : app::tr("温度"),
                                {},
                                TextFieldDecoration::Border::Outline});
+    // The drawn label says "temperature" for both ends of a range; a screen reader gets the
+    // row and which end.
+    const QString which = f % 3 == 0   ? app::tr("起始温度")
+                          : f % 3 == 1 ? app::tr("结束温度")
+                                       : app::tr("温差");
+    fields_[f]->lineEdit()->setAccessibleName(app::tr(kRowNames[f / 3]) + " " + which);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "screens/water_fan_power_line_chart.h"
 
+#include "common/my_localizations.h"
 #include "components/chart_common.h"
 
 namespace polarune::app {
@@ -29,8 +30,11 @@ Description WaterFanPowerLineChart::mainData() const {
   d.leftLabel = powerAxisLabel("功率");
   d.rightLabel = powerRightLabel;
   // Both areas take the first palette; only the fan line itself has the second.
-  d.series = {curve(rowPoints(waterPowers_, cpuTempers_), kMainPalette, AreaFill::Below),
-              curve(rowPoints(fanPowers_, cpuTempers_), kFanPalette, AreaFill::Below)};
+  d.name = app::tr("功率");
+  d.series = {readAs(curve(rowPoints(waterPowers_, cpuTempers_), kMainPalette, AreaFill::Below),
+                     Reading::Column, "水泵", kPercent),
+              readAs(curve(rowPoints(fanPowers_, cpuTempers_), kFanPalette, AreaFill::Below),
+                     Reading::Column, "风扇", kPercent)};
   return d;
 }
 
