@@ -100,8 +100,11 @@ void FrameHandler::handle(std::span<const int> frame, int& frameCount) {
   // so a cooler that sends nothing but broken frames is still disconnected by the watchdog
   // and reconnected.
   if (!hasRequiredLength(frame)) {
-    LogUtil::v("frame ignored: " + std::to_string(frame.size()) + " bytes" +
-               (frame.empty() ? std::string() : " for kind " + std::to_string(frame[0])));
+    // Built only when it is printed: a cooler sends several frames a second.
+    if (LogUtil::debuggable) {
+      LogUtil::v("frame ignored: " + std::to_string(frame.size()) + " bytes" +
+                 (frame.empty() ? std::string() : " for kind " + std::to_string(frame[0])));
+    }
   } else {
     switch (frame[0]) {
       case kOldStatusFrame:

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bridge_stand_in.h"
+#include "answering_bridge.h"
 #include "common/global.h"
 #include "protocol/frame_handler.h"
 
@@ -18,14 +18,15 @@ using namespace polarune::app;
 
 namespace {
 
-std::vector<std::vector<int>> splitFrames(std::span<const std::uint8_t> input) {
-  std::vector<std::vector<int>> frames;
+// The frames of the input as spans of `bytes`, which holds the whole input as ints.
+std::vector<std::span<const int>> splitFrames(const std::vector<int>& bytes) {
+  std::vector<std::span<const int>> frames;
   std::size_t at = 0;
-  while (at < input.size()) {
-    const std::size_t length = input[at++];
-    const std::size_t end = at + std::min(length, input.size() - at);
-    frames.emplace_back(input.begin() + at, input.begin() + end);
-    at = end;
+  while (at < bytes.size()) {
+    const std::size_t length = static_cast<std::size_t>(bytes[at++]);
+    const std::size_t count = std::min(length, bytes.size() - at);
+    frames.emplace_back(bytes.data() + at, count);
+    at += count;
   }
   return frames;
 }
@@ -33,24 +34,23 @@ std::vector<std::vector<int>> splitFrames(std::span<const std::uint8_t> input) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto& bridge = fuzz::BridgeStandIn::instance();
+  auto& bridge = fuzz::AnsweringBridge::instance();
   Global::instance().reset();
 
-  // The calls the frames make are settled once, after the last frame, not after each one:
-  // every handoff to the bridge's thread costs a thread switch, and in this program the
-  // answers only fire events nobody here listens to, so no frame reads differently for it.
-  // The previous input ended settled, so nothing of it is left over.
-  const auto frames = splitFrames({data, size});
+  // The calls the frames make are answered once, after the last frame, not after each one:
+  // in this program the answers only fire events nobody here listens to, so no frame reads
+  // differently for it. The previous input ended answered, so nothing of it is left over.
+  static const std::vector<std::string> startUpQueries = {"4e000101", "810000", "820000", "830000"};
+  const std::vector<int> bytes(data, data + size);
+  const auto frames = splitFrames(bytes);
   int frameCount = 0;
   for (const auto& frame : frames) {
     const int before = frameCount;
     FrameHandler::handle(frame, frameCount);
     if (frameCount != before + 1) std::abort();
+    if (before == 0 && bridge.takeCommands() != startUpQueries) std::abort();
   }
-
-  const std::vector<std::string> startUpQueries = {"4e000101", "810000", "820000", "830000"};
-  const auto sent = bridge.takeCommands();  // every call has reached the bridge
-  bridge.engine().runPendingUiTasks();      // and every answer is back
-  if (frames.empty() ? !sent.empty() : sent != startUpQueries) std::abort();
+  bridge.answer();
+  if (!bridge.takeCommands().empty()) std::abort();  // nothing after the first frame
   return 0;
 }
