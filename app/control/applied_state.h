@@ -10,6 +10,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "models/algorithm.h"
@@ -37,7 +38,12 @@ struct HeldDifference {
   const char* field;
   int sent;
   int held;
-  bool operator==(const HeldDifference&) const = default;
+  // The key by its text: two copies of one literal need not share an address (they do not
+  // under AddressSanitizer, which pads each).
+  bool operator==(const HeldDifference& other) const {
+    return std::string_view(field) == std::string_view(other.field) && sent == other.sent &&
+           held == other.held;
+  }
 };
 
 struct AppliedRecord {
