@@ -100,6 +100,7 @@ QVBoxLayout* buildAccountFrame(QWidget* page, const QString& title) {
   close->setIcon(closeIcon(page->palette().color(QPalette::ButtonText)));
   close->setIconSize(QSize(18, 18));
   close->setAutoRaise(true);
+  close->setAccessibleName(app::tr("关闭"));
   close->setCursor(Qt::PointingHandCursor);
   QObject::connect(close, &QToolButton::clicked, page, [page] { closeAccountPage(page); });
   headerLayout->addWidget(close);
@@ -166,6 +167,13 @@ MyTextField* passwordField(QWidget* parent, const QString& label, const char* na
 QAction* addEye(MyTextField* field, const char* name) {
   QAction* eye = field->lineEdit()->addAction(eyeIcon(field, false), QLineEdit::TrailingPosition);
   eye->setObjectName(name);
+  // The field draws the action as a small button; a screen reader gets it by this name (the
+  // action keeps no text, so no tooltip appears).
+  for (QObject* button : eye->associatedObjects()) {
+    if (auto* w = qobject_cast<QWidget*>(button); w && w != field->lineEdit()) {
+      w->setAccessibleName(app::tr("显示或隐藏密码"));
+    }
+  }
   return eye;
 }
 

@@ -99,6 +99,10 @@ QWidget* AlertsPage::buildRules() {
     grid->addWidget(new QLabel(title, box), row, 0);
     if (toggle) grid->addWidget(toggle, row, 1);
     addField(box, fieldName, std::move(f));
+    // A screen reader names the row's switch and field by the row's title.
+    if (toggle) toggle->setAccessibleName(title);
+    fields_.back().field->lineEdit()->setAccessibleName(title);
+    fields_.back().field->lineEdit()->setAccessibleDescription(unit);
     fields_.back().field->setFixedWidth(90);
     grid->addWidget(fields_.back().field, row, 2);
     grid->addWidget(new QLabel(unit, box), row, 3);

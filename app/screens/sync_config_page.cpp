@@ -61,6 +61,9 @@ QPushButton* entry(QWidget* parent, const char* name, const QString& title,
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     v->addWidget(l);
   }
+  // A screen reader gets the entry as its title, with the note below it.
+  row->setAccessibleName(title);
+  row->setAccessibleDescription(subtitle);
   return row;
 }
 
@@ -86,6 +89,7 @@ QWidget* addSubPageBackButton(QWidget* page) {
   back->setFixedSize(48, 48);
   back->setCursor(Qt::PointingHandCursor);
   setStyleRole(back, "fab");
+  back->setAccessibleName(app::tr("返回"));
   QObject::connect(back, &QPushButton::clicked, page, [page] {
     if (pageOpen(page)) {
       PopRoute::pop(page);

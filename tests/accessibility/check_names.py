@@ -1,8 +1,9 @@
 """Every control a user can act on or read has a name, in the language the program runs in.
 
 Each tab of the main window is opened by its tab's own action, then everything showing is
-read (atspi_app.check_names). The status-bar cells must read as label, value and unit, and
-the banner says what it is.
+read (atspi_app.check_names); so are the pop-up pages opened from the settings entries and
+the log-in button, each closed again by its own button. The status-bar cells must read as
+label, value and unit, and the banner says what it is.
 """
 
 import os
@@ -13,6 +14,12 @@ import atspi_app as a
 LANG = os.environ.get("POLARUNE_LANG", "en")
 
 BANNER = {"en": "Banner", "zh": "轮播图"}[LANG]
+# Pop-up pages: the tab their entry is on, the entry's name; and what closes them.
+POPUPS = {
+    "en": [(3, "Alerts"), (3, "System info"), (3, "Sync settings"), (0, "Log in")],
+    "zh": [(3, "告警"), (3, "系统信息"), (3, "同步配置"), (0, "登录")],
+}[LANG]
+CLOSERS = {"en": ("Back", "Close"), "zh": ("返回", "关闭")}[LANG]
 
 STATUS_CELLS = {
     "en": [r"Left plate -?\d+ °C", r"Right plate -?\d+ °C", r"Ambient -?\d+ °C",
@@ -46,7 +53,20 @@ def main():
         # The tab row is named after its current tab.
         a.wait_for(f"tab {title!r} shown", lambda: tab.parent.name == title, timeout=10)
         total += a.check_names(app, f"tab {title!r}", LANG)
-    print(f"{total} named nodes checked on {len(tabs)} tabs ({LANG})", flush=True)
+
+    def closers():
+        return [n for n in a.find_all(app, role="push button", where=a.showing)
+                if n.name in CLOSERS]
+
+    for tab_index, entry in POPUPS:
+        a.press(tabs[tab_index])
+        a.press(a.find(app, role="push button", name=entry, where=a.showing))
+        close = a.wait_for(f"page {entry!r} with its close button", closers)[0]
+        total += a.check_names(app, f"page {entry!r}", LANG)
+        a.press(close)
+        a.wait_for(f"page {entry!r} closed", lambda: not closers())
+    print(f"{total} named nodes checked on {len(tabs)} tabs and {len(POPUPS)} pages ({LANG})",
+          flush=True)
     a.finish()
 
 
