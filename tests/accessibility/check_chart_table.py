@@ -4,7 +4,9 @@ Started with a stored custom temperature curve (see CURVE in CMakeLists.txt), th
 control" tab opens in the advanced view with that curve's chart. Its table must hold one row
 per point: the CPU temperature, then the curve's value there; its description names the
 operating point at the simulated CPU temperature; the control-kind selector says which kind
-is chosen, and every control of the view is named.
+is chosen, and every control of the view is named. The same for the pump and fan power page
+behind it, with stored custom pump and fan curves (PUMP, FAN): one row per point, the CPU
+temperature, the pump's and the fan's power.
 """
 
 import json
@@ -13,6 +15,10 @@ import atspi_app as a
 
 LANG = os.environ.get("POLARUNE_LANG", "en")
 CURVE = json.loads(os.environ["POLARUNE_TEST_CURVE"])
+PUMP = json.loads(os.environ["POLARUNE_TEST_PUMP"])
+FAN = json.loads(os.environ["POLARUNE_TEST_FAN"])
+POWER_LINK = {"en": "Pump and fan power >>", "zh": "水泵风扇功率详细设置>>"}[LANG]
+POWER_CHART = {"en": "Power", "zh": "功率"}[LANG]
 CPU_TEMPERS = [10, 20, 30, 40, 50, 60, 70, 80, 90, 100]
 TEMPERATURE_CONTROL = {"en": "Temp control", "zh": "温度控制"}[LANG]
 number = a.number
@@ -50,6 +56,18 @@ def main():
     # Everything else on the advanced view (the point fields, the selector) is named too.
     checked = a.check_names(app, "PC control, advanced view", LANG)
     print(f"chart {chart.name!r}: {rows}; {checked} named nodes checked", flush=True)
+
+    # The pump and fan power page: one chart, two curves, both custom.
+    a.press(a.find(app, role="push button", name=POWER_LINK, where=a.showing))
+    power = a.find(app, role="table", name=POWER_CHART, where=a.showing)
+    columns, rows = a.table_rows(power)
+    if len(columns) != 3 or not all(columns):
+        a.fail(f"expected three named columns (CPU temperature, pump, fan), got {columns}")
+    expected = [[t, p, f] for t, p, f in zip(CPU_TEMPERS, PUMP, FAN)]
+    if [[number(c) for c in row] for row in rows] != expected:
+        a.fail(f"pump and fan table {rows}, expected {expected}")
+    checked = a.check_names(app, "pump and fan power page", LANG)
+    print(f"chart {power.name!r}: {rows}; {checked} named nodes checked", flush=True)
     a.finish()
 
 
