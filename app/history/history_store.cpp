@@ -51,10 +51,15 @@ void HistoryStore::record(const Sample& sample) {
 
 void HistoryStore::addEvent(std::string kind, std::string text, std::optional<double> value) {
   const std::int64_t t = now();
-  std::lock_guard lock(mutex_);
-  if (dead_) return;
-  // A clock set back stamps the event at the last recorded time rather than before it.
-  events_.push_back(Event{std::max(t, lastTime_), std::move(kind), std::move(text), value});
+  Event added;
+  {
+    std::lock_guard lock(mutex_);
+    if (dead_) return;
+    // A clock set back stamps the event at the last recorded time rather than before it.
+    events_.push_back(Event{std::max(t, lastTime_), std::move(kind), std::move(text), value});
+    added = events_.back();
+  }
+  eventAdded.publish(added);
 }
 
 bool HistoryStore::flush() {

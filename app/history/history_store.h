@@ -53,6 +53,8 @@ class HistoryStore {
   Broadcast<Sample> recorded;
   // An event at the current time (never before the last recorded time).
   void addEvent(std::string kind, std::string text, std::optional<double> value = std::nullopt);
+  // Each kept event as stored, on the thread that added it (the UI thread), for live views.
+  Broadcast<Event> eventAdded;
 
   // Writes now and waits for the writer (export, shut-down, tests). False when the batch
   // could not be written (it stays queued).

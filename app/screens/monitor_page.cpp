@@ -191,6 +191,7 @@ void MonitorPage::hideEvent(QHideEvent* event) {
 void MonitorPage::startWatching() {
   if (auto* store = history::HistoryService::instance().store()) {
     live_ = store->recorded.listen([this](const history::Sample& s) { onSample(s); });
+    liveEvents_ = store->eventAdded.listen([this](const history::Event& e) { onEvent(e); });
   }
   reload();
   refreshHealth();
@@ -199,6 +200,7 @@ void MonitorPage::startWatching() {
 
 void MonitorPage::stopWatching() {
   live_.cancel();
+  liveEvents_.cancel();
   healthTimer_->stop();
 }
 
@@ -238,6 +240,16 @@ void MonitorPage::redescribe(double changedFrom) {
   } else {
     chart_->showLive(std::move(d), changedFrom);
   }
+}
+
+void MonitorPage::onEvent(const history::Event& e) {
+  if (e.timeMs < data_.fromMs) return;
+  if (e.timeMs > axisEnd_) {
+    reload();  // past the axis' end: read the range afresh, the event with it
+    return;
+  }
+  data_.events.push_back(e);
+  redescribe(-1);
 }
 
 void MonitorPage::onSample(const history::Sample& s) {

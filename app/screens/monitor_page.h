@@ -3,7 +3,8 @@
 // The fifth tab: what the cooler and the CPU did over time, from the history (5 minutes to 30
 // days), with the series to show, CSV export of what is shown, the switch that keeps the
 // history, and the link health of the connected cooler. While shown it follows new samples
-// by adding them to the chart, without reading or redrawing the whole range again.
+// by adding them to the chart, without reading or redrawing the whole range again, and
+// shows new events (alerts, connections, modes) as they are added.
 
 #include <QWidget>
 
@@ -54,6 +55,7 @@ class MonitorPage : public QWidget {
   void reload();
   void redescribe(double changedFrom);
   void onSample(const history::Sample& s);
+  void onEvent(const history::Event& e);
   void refreshHealth();
 
   history::Range range_ = history::Range::FiveMinutes;
@@ -68,6 +70,7 @@ class MonitorPage : public QWidget {
   std::vector<std::pair<const char*, QLabel*>> healthLabels_;
   QTimer* healthTimer_;
   Subscription live_;
+  Subscription liveEvents_;
   Subscription events_;
 };
 

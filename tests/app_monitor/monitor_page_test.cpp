@@ -148,6 +148,23 @@ TEST_F(MonitorPageTest, LiveSamplesAreAddedWithoutRedrawingTheRange) {
   EXPECT_EQ(shown().series.front().points.back(), QPointF(static_cast<double>(now_.load()), 48));
 }
 
+// An alert raised while the tab is open is marked at once, not at the next reload.
+TEST_F(MonitorPageTest, EventsAddedWhileShownAreMarkedLive) {
+  const qsizetype markers = shown().markers.size();
+  now_ += 700;
+  store()->addEvent("alert", "cpu-hot raised (threshold 85)", 91);
+  ASSERT_EQ(shown().markers.size(), markers + 1);
+  EXPECT_EQ(shown().markers.back().x, static_cast<double>(now_.load()));
+  EXPECT_TRUE(shown().markers.back().text.contains("cpu-hot raised"))
+      << shown().markers.back().text.toStdString();
+
+  // A hidden tab does not follow; it reads the event with the range when shown again.
+  page_->hide();
+  store()->addEvent("alert", "cpu-hot recovered (threshold 85)", 80);
+  page_->show();
+  EXPECT_EQ(shown().markers.size(), markers + 2);
+}
+
 TEST_F(MonitorPageTest, ExportWritesTheShownRangeAndSeriesToTheChosenFile) {
   click("range1hButton");
   click("ambientCheckBox");
