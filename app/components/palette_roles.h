@@ -84,16 +84,16 @@ inline const QColor kChartFanStart(0x40, 0x8F, 0xA5);
 inline const QColor kChartFanEnd(0x3A, 0x6E, 0xD5);
 inline const QColor kChartOperatingPoint(0x67, 0x3A, 0xB7);
 inline const QColor kChartAmbientLine = kPrimary;
-inline const QColor kSeriesCpu(0xE5, 0x39, 0x35);
-inline const QColor kSeriesWater(0x1E, 0x88, 0xE5);
-inline const QColor kSeriesAmbient(0x43, 0xA0, 0x47);
-inline const QColor kSeriesPlateLeft(0x00, 0xAC, 0xC1);
+inline const QColor kSeriesCpu(0xC6, 0x28, 0x28);
+inline const QColor kSeriesWater(0x15, 0x65, 0xC0);
+inline const QColor kSeriesAmbient(0x1B, 0x5E, 0x20);
+inline const QColor kSeriesPlateLeft(0x00, 0x79, 0x6B);
 inline const QColor kSeriesPlateRight(0x8E, 0x24, 0xAA);
-inline const QColor kSeriesPump(0xFB, 0x8C, 0x00);
+inline const QColor kSeriesPump(0xA0, 0x40, 0x00);
 inline const QColor kSeriesFan(0x6D, 0x4C, 0x41);
-inline const QColor kEventConnect(0x4C, 0xAF, 0x50);
-inline const QColor kEventDisconnect = kNeutral;
-inline const QColor kEventWatchdog(0xFF, 0x98, 0x00);
+inline const QColor kEventConnect(0x2E, 0x7D, 0x32);
+inline const QColor kEventDisconnect = kNeutralStrong;
+inline const QColor kEventWatchdog(0xE6, 0x51, 0x00);
 inline const QColor kEventMode = kPrimary;
 inline const QColor kEventAlert(0xF4, 0x43, 0x36);
 
@@ -149,6 +149,18 @@ inline const Role kRoles[] = {
     {"onChartTooltip", kOnChartTooltip},
     {"iconInk", kIconInk},
     {"iconInkOnDark", kIconInkOnDark},
+    {"seriesCpu", kSeriesCpu},
+    {"seriesWater", kSeriesWater},
+    {"seriesAmbient", kSeriesAmbient},
+    {"seriesPlateLeft", kSeriesPlateLeft},
+    {"seriesPlateRight", kSeriesPlateRight},
+    {"seriesPump", kSeriesPump},
+    {"seriesFan", kSeriesFan},
+    {"eventConnect", kEventConnect},
+    {"eventDisconnect", kEventDisconnect},
+    {"eventWatchdog", kEventWatchdog},
+    {"eventMode", kEventMode},
+    {"eventAlert", kEventAlert},
 };
 
 // The colour a role name stands for; none for a name that is not a role.
@@ -205,6 +217,20 @@ inline constexpr ColourPair kColourPairs[] = {
     {"iconInk", "window", "", "the settings' icons on the tab", kMinLarge},
     // Drawn on the dark theme's own window colour, which only that theme knows.
     {"iconInkOnDark", "window", "", "the settings' icons under a dark platform theme", 0},
+    // The monitor's series: their names above the chart in their colours, and their lines.
+    {"seriesCpu", "window", "", "the CPU series' name and line", kMinText},
+    {"seriesWater", "window", "", "the water series' name and line", kMinText},
+    {"seriesAmbient", "window", "", "the ambient series' name and line", kMinText},
+    {"seriesPlateLeft", "window", "", "the left plate series' name and line", kMinText},
+    {"seriesPlateRight", "window", "", "the right plate series' name and line", kMinText},
+    {"seriesPump", "window", "", "the pump series' name and line", kMinText},
+    {"seriesFan", "window", "", "the fan series' name and line", kMinText},
+    // The monitor's event lines across the chart.
+    {"eventConnect", "window", "", "a link that came up", kMinLarge},
+    {"eventDisconnect", "window", "", "a link that went down", kMinLarge},
+    {"eventWatchdog", "window", "", "a watchdog reconnect", kMinLarge},
+    {"eventMode", "window", "", "a mode switch", kMinLarge},
+    {"eventAlert", "window", "", "an alert", kMinLarge},
     {"focusRing", "window", "", "the keyboard focus ring on a tab", kMinLarge},
     {"focusRing", "surface", "", "the keyboard focus ring on a sub-page", kMinLarge},
 };
