@@ -97,6 +97,7 @@ void LineChart::setDescription(Description d) {
   }
   lastUpdate_ = rect();
   update();
+  emit described();
 }
 
 void LineChart::showLive(Description d, double changedFrom) {
@@ -114,6 +115,7 @@ void LineChart::showLive(Description d, double changedFrom) {
   const int left = std::max(0, static_cast<int>(std::floor(l.map({changedFrom, 0}).x())) - 12);
   lastUpdate_ = QRect(left, 0, width() - left, height());
   update(lastUpdate_);
+  emit described();
 }
 
 Description LineChart::shown() const { return interpolate(from_, target_, progress_); }

@@ -40,6 +40,10 @@ class LineChart : public QWidget {
   // label (English words are longer than the Chinese the bands were sized for).
   chart::Layout currentLayout() const;
 
+ signals:
+  // A new description is shown (setDescription or showLive).
+  void described();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;

@@ -6,10 +6,28 @@
 
 namespace polarune::app {
 
-ChartAccessible::ChartAccessible(LineChart* chart) : QAccessibleWidget(chart, QAccessible::Table) {}
+ChartAccessible::ChartAccessible(LineChart* chart) : QAccessibleWidget(chart, QAccessible::Table) {
+  described_ = QObject::connect(chart, &LineChart::described, chart, [this] { announce(); });
+}
 
 ChartAccessible::~ChartAccessible() {
+  QObject::disconnect(described_);
   for (const auto& [place, id] : cells_) QAccessible::deleteAccessibleInterface(id);
+}
+
+void ChartAccessible::announce() {
+  QAccessibleEvent readout(widget(), QAccessible::DescriptionChanged);
+  QAccessible::updateAccessibility(&readout);
+  for (const auto& [place, id] : cells_) {
+    QAccessibleInterface* cell = QAccessible::accessibleInterface(id);
+    const QString now = cell ? cell->text(QAccessible::Name) : QString();
+    auto& before = announced_[place];
+    if (cell && now != before) {
+      before = now;
+      QAccessibleEvent renamed(cell, QAccessible::NameChanged);
+      QAccessible::updateAccessibility(&renamed);
+    }
+  }
 }
 
 LineChart* ChartAccessible::chart() const { return static_cast<LineChart*>(widget()); }
@@ -57,6 +75,7 @@ QAccessibleInterface* ChartAccessible::cellAt(int row, int column) const {
     auto* cell = new ChartCellAccessible(chart(), row, column);
     found = cells_.emplace(std::pair(row, column), QAccessible::registerAccessibleInterface(cell))
                 .first;
+    announced_[{row, column}] = cell->text(QAccessible::Name);
   }
   return QAccessible::accessibleInterface(found->second);
 }

@@ -53,7 +53,13 @@ class ChartAccessible : public QAccessibleWidget, public QAccessibleTableInterfa
   LineChart* chart() const;
 
  private:
+  // Tells screen readers what a new description changed: the readout, and the cells whose
+  // text is not what they last read.
+  void announce();
+
   mutable std::map<std::pair<int, int>, QAccessible::Id> cells_;
+  mutable std::map<std::pair<int, int>, QString> announced_;
+  QMetaObject::Connection described_;
 };
 
 }  // namespace polarune::app
