@@ -3,12 +3,14 @@
 // it has the focus.
 #include "home_fixture.h"
 
+#include "components/pop_route.h"
 #include "models/user.h"
 #include "screens/my_home_page.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QImage>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
@@ -30,49 +32,32 @@ class TabOrderTest : public HomeTest {
     QApplication::setCursorFlashTime(0);
     return w->grab().toImage();
   }
-  static QString describe(const QWidget* w) {
-    return QString("%1 \"%2\" at %3,%4")
-        .arg(w->metaObject()->className(), w->objectName())
-        .arg(w->mapToGlobal(QPoint()).x())
-        .arg(w->mapToGlobal(QPoint()).y());
-  }
-};
-
-TEST_F(TabOrderTest, TabReachesEveryControlOfEachPageInReadingOrder) {
-  global.user = User{};
-  global.user->userName = "alice";
-  global.blueConnectName = "Cooler-A";
-  global.scanResultList = {"Cooler-A", "Cooler-B"};
-  global.fan.version = 3;
-  // The advanced view: its kind selector's buttons are made after the page.
-  global.config.isAdvanced = true;
-  auto* page = show(new MyHomePage);
-  window->resize(840, 720);
-  window->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-  for (int tab = 0; tab < MyHomePage::kTabCount; ++tab) {
-    SCOPED_TRACE(testing::Message() << "tab " << tab);
-    page->tabBar()->setCurrentIndex(tab);
-    pump();
-    QWidget* shown = page->page(tab);
+  // Tab from `start` round to it again: every control shown in `scope` is reached once, in
+  // reading order, and looks different while it has the focus.
+  void checkRound(QWidget* scope, QWidget* start) {
     std::vector<QWidget*> order;
     std::map<QWidget*, QImage> focusedLook;
-    page->tabBar()->setFocus();
+    if (scope->isAncestorOf(start)) {
+      order.push_back(start);
+      focusedLook[start] = look(start);
+    }
     for (int press = 0; press < 120; ++press) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QWidget* w = QApplication::focusWidget();
       ASSERT_NE(w, nullptr);
-      if (w == page->tabBar()) {
+      if (w == start) {
         break;
       }
-      if (shown->isAncestorOf(w) && !qobject_cast<QAbstractScrollArea*>(w)) {
+      if (scope->isAncestorOf(w) && !qobject_cast<QAbstractScrollArea*>(w)) {
         order.push_back(w);
         focusedLook[w] = look(w);
       }
     }
+    QApplication::focusWidget()->clearFocus();
+    EXPECT_FALSE(order.empty()) << "Tab reached nothing on " << describe(scope).toStdString();
     std::set<QWidget*> reached(order.begin(), order.end());
     EXPECT_EQ(reached.size(), order.size()) << "a control was reached twice in one round";
-    for (QWidget* w : shown->findChildren<QWidget*>()) {
+    for (QWidget* w : scope->findChildren<QWidget*>()) {
       if (isControl(w)) {
         EXPECT_TRUE(reached.count(w)) << "never reached: " << describe(w).toStdString();
       }
@@ -89,6 +74,48 @@ TEST_F(TabOrderTest, TabReachesEveryControlOfEachPageInReadingOrder) {
       EXPECT_TRUE(below || sameRowRight)
           << describe(order[i - 1]).toStdString() << " then " << describe(order[i]).toStdString();
     }
+  }
+  static QString describe(const QWidget* w) {
+    return QString("%1 \"%2\" at %3,%4")
+        .arg(w->metaObject()->className(), w->objectName())
+        .arg(w->mapToGlobal(QPoint()).x())
+        .arg(w->mapToGlobal(QPoint()).y());
+  }
+};
+
+TEST_F(TabOrderTest, TabReachesEveryControlOfEachPageAndPopUpPageInReadingOrder) {
+  global.user = User{};
+  global.user->userName = "alice";
+  global.blueConnectName = "Cooler-A";
+  global.scanResultList = {"Cooler-A", "Cooler-B"};
+  global.fan.version = 3;
+  // The advanced view: its kind selector's buttons are made after the page.
+  global.config.isAdvanced = true;
+  auto* page = show(new MyHomePage);
+  window->resize(840, 720);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  for (int tab = 0; tab < MyHomePage::kTabCount; ++tab) {
+    SCOPED_TRACE(testing::Message() << "tab " << tab);
+    page->tabBar()->setCurrentIndex(tab);
+    pump();
+    page->tabBar()->setFocus();
+    checkRound(page->page(tab), page->tabBar());
+  }
+  // The pop-up pages: the focus starts on the page and Tab goes round it.
+  page->tabBar()->setCurrentIndex(3);
+  pump();
+  for (const char* tile : {"alertsTile", "systemInfoTile", "syncTile"}) {
+    SCOPED_TRACE(tile);
+    child<QPushButton>(page, tile)->click();
+    pump();
+    const QVector<PopRoute*> routes = PopRoute::routes(page);
+    ASSERT_EQ(routes.size(), 1);
+    QWidget* first = QApplication::focusWidget();
+    ASSERT_TRUE(first && routes.back()->isAncestorOf(first));
+    checkRound(routes.back(), first);
+    PopRoute::pop(page);
+    QTest::qWait(PopRoute::kTransitionMs + 50);
   }
 }
 
