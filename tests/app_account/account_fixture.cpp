@@ -1,43 +1,20 @@
 #include "account_fixture.h"
 
-#include <QCoreApplication>
 #include <QTest>
 
-#include "common/global.h"
 #include "common/native_method.h"
-#include "common/storage_manager.h"
 
 using namespace polarune::app;
 
-namespace {
-void ensureApplication() {
-  static int argc = 1;
-  static char name[] = "app_account_test";
-  static char* argv[] = {name, nullptr};
-  if (!QCoreApplication::instance()) new QCoreApplication(argc, argv);
-}
-}  // namespace
-
 void AccountFixture::SetUp() {
-  ensureApplication();
-  Global::instance().reset();
-  Request::instance().setTimeout(Request::kDefaultTimeout);
-  Request::instance().setEndedHook({});
-  dir_ = std::make_unique<QTemporaryDir>();
-  ASSERT_TRUE(dir_->isValid());
-  StorageManager::close();
-  bool open = false;
-  StorageOptions options;
-  options.iniPath = dir_->filePath("polarune.ini").toStdString();
-  options.useKeyring = false;
-  StorageManager::init([&open] { open = true; }, options);
-  waitFor([&] { return open; });
+  sandbox_.emplace();
+  ASSERT_TRUE(sandbox_->ready());
   NativeMethod::instance().setString(Request::kBaseUrlKey, server_.baseUrl());
 }
 
 void AccountFixture::TearDown() {
   waitForExchanges();
-  StorageManager::close();
+  sandbox_.reset();
 }
 
 void AccountFixture::waitFor(const std::function<bool()>& pred) {

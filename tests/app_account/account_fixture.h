@@ -1,15 +1,16 @@
-// A fresh app state per test: Global reset, a preference store in a temporary file (no
-// keyring), the account client pointed at a loopback server, and a Qt event loop to wait on.
+// A fresh app state per test: the sandbox (Global reset, a preference store in a temporary
+// folder, no keyring), the account client pointed at a loopback server, and a Qt event loop
+// to wait on.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <functional>
-#include <memory>
+#include <optional>
 
 #include "common/request.h"
 #include "loopback_server.h"
+#include "sandbox.h"
 
 class AccountFixture : public ::testing::Test {
  protected:
@@ -21,6 +22,6 @@ class AccountFixture : public ::testing::Test {
   // Runs the event loop until every sent exchange has ended.
   static void waitForExchanges();
 
-  std::unique_ptr<QTemporaryDir> dir_;
+  std::optional<polarune::test::Sandbox> sandbox_;
   LoopbackServer server_;
 };

@@ -228,7 +228,7 @@ TEST_F(RequestTest, BaseUrlDefaultsToTheLocalServerAndIsWrittenForEditing) {
   StorageManager::close();
   bool open = false;
   StorageOptions options;
-  options.iniPath = dir_->filePath("fresh.ini").toStdString();
+  options.iniPath = sandbox_->path("fresh.ini");
   options.useKeyring = false;
   StorageManager::init([&open] { open = true; }, options);
   waitFor([&] { return open; });

@@ -1,7 +1,6 @@
 #include "screens_fixture.h"
 
 #include "common/my_localizations.h"
-#include "common/storage_manager.h"
 #include "components/dialogs.h"
 
 #include <QTest>
@@ -11,18 +10,10 @@ namespace polarune::app {
 
 void ScreensTest::SetUp() {
   BridgeFixture::SetUp();
-  MyLocalizations::instance().clear();
+  sandbox_.emplace();
+  ASSERT_TRUE(sandbox_->ready());
   DialogSeam::setPresetReply(DialogSeam::Reply::Confirm);
   DialogSeam::clearShown();
-  dir_ = std::make_unique<QTemporaryDir>();
-  ASSERT_TRUE(dir_->isValid());
-  StorageManager::close();
-  bool open = false;
-  StorageOptions options;
-  options.iniPath = dir_->filePath("polarune.ini").toStdString();
-  options.useKeyring = false;
-  StorageManager::init([&open] { open = true; }, options);
-  waitFor([&] { return open; });
 
   window = std::make_unique<QWidget>();
   window->resize(840, 560);
@@ -37,8 +28,7 @@ void ScreensTest::SetUp() {
 void ScreensTest::TearDown() {
   window.reset();
   DialogSeam::setPresetReply(std::nullopt);
-  MyLocalizations::instance().clear();
-  StorageManager::close();
+  sandbox_.reset();
   BridgeFixture::TearDown();
 }
 

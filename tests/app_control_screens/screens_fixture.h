@@ -7,9 +7,9 @@
 #include "bridge_fixture.h"
 #include "components/dialogs.h"
 #include "components/my_text_field.h"
+#include "sandbox.h"
 
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <nlohmann/json.hpp>
@@ -51,7 +51,7 @@ class ScreensTest : public BridgeFixture {
   QLineEdit* focusSink = nullptr;
 
  private:
-  std::unique_ptr<QTemporaryDir> dir_;
+  std::optional<test::Sandbox> sandbox_;
 };
 
 // The widget named `name` below `parent`; fails the test when there is none.

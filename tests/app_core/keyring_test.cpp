@@ -7,7 +7,7 @@
 
 #include "common/secret_store.h"
 #include "common/storage_manager.h"
-#include "fake_bridge.h"
+#include "qt_app.h"
 
 namespace polarune::app {
 namespace {

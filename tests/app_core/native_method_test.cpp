@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include "common/global.h"
 #include "common/local_mac_method.h"
 #include "common/log_util.h"
 #include "common/storage_manager.h"
-#include "fake_bridge.h"
+#include "sandbox.h"
+#include "stand_in_bridge.h"
 
 namespace polarune::app {
 namespace {
@@ -20,21 +19,10 @@ using engine::ValueMap;
 class NativeMethodTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    test::qtApp();
-    Global::instance().reset();
+    ASSERT_TRUE(sandbox.ready());
     NativeMethod::instance().attach(engine.uiMessenger());
-    StorageOptions options;
-    options.iniPath = (dir.path() + "/polarune.ini").toStdString();
-    options.useKeyring = false;
-    bool open = false;
-    StorageManager::init([&] { open = true; }, options);
-    ASSERT_TRUE(open);
   }
-  void TearDown() override {
-    NativeMethod::instance().detach();
-    StorageManager::close();
-    Global::instance().reset();
-  }
+  void TearDown() override { NativeMethod::instance().detach(); }
   template <class T>
   std::optional<T> await(std::function<void(Done<T>)> start) {
     bool done = false;
@@ -53,9 +41,9 @@ class NativeMethodTest : public ::testing::Test {
     return result.value_or(false);
   }
 
-  QTemporaryDir dir;
+  test::Sandbox sandbox;
   engine::HeadlessEngine engine;
-  test::FakeBridge bridge{engine};
+  test::StandInBridge bridge{engine};
   NativeMethod& native = NativeMethod::instance();
 };
 
@@ -204,7 +192,7 @@ TEST_F(NativeMethodTest, SerialNumberIsMadeOnceAndKept) {
   // A second run reads the stored text.
   StorageManager::close();
   StorageOptions options;
-  options.iniPath = (dir.path() + "/polarune.ini").toStdString();
+  options.iniPath = sandbox.path("polarune.ini");
   options.useKeyring = false;
   StorageManager::init([] {}, options);
   EXPECT_EQ(native.getString("serialNumber"), made);
@@ -214,7 +202,7 @@ TEST_F(NativeMethodTest, SerialNumberIsMadeOnceAndKept) {
 TEST_F(NativeMethodTest, MacChannelCarriesModeChangesAndStatus) {
   auto& mac = LocalMacMethod::instance();
   mac.attach(engine.uiMessenger());
-  test::FakeBridge macSide(engine, "local/mac");
+  test::StandInBridge macSide(engine, "local/mac");
   macSide.answer("updateFan", Value());
   std::vector<int> modes;
   auto sub = mac.modeChange().listen([&](const int& m) { modes.push_back(m); });

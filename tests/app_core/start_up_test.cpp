@@ -12,7 +12,8 @@
 #include "common/global.h"
 #include "common/my_localizations.h"
 #include "common/native_method.h"
-#include "fake_bridge.h"
+#include "qt_app.h"
+#include "stand_in_bridge.h"
 
 namespace polarune::app {
 namespace {
@@ -61,7 +62,7 @@ class StartUpTest : public ::testing::Test {
 
   QTemporaryDir dir;
   engine::HeadlessEngine engine;
-  test::FakeBridge bridge{engine};
+  test::StandInBridge bridge{engine};
   StartUpOptions options;
 };
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "diagnostic_lines.h"
 #include "history/history_database.h"
 #include "history_fixture.h"
 
@@ -168,8 +169,7 @@ TEST_F(HistoryDatabaseTest, BadFileIsMovedAsideAndAFreshOneStarted) {
     ASSERT_TRUE(db);
     EXPECT_NE(db->movedAside().find(std::string(".") + c.asideTag + "-"), std::string::npos);
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(db->movedAside())));
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
-    EXPECT_NE(out.find("moved aside to " + db->movedAside()), std::string::npos) << out;
+    EXPECT_TRUE(test::isOneLineSaying(out, {"moved aside to " + db->movedAside()}));
     ASSERT_EQ(db->write({connectedSample(kStart, 40, 30)}, {}, kStart), WriteResult::Written);
     EXPECT_EQ(db->rows(Tier::Raw, 0, kStart + 1).size(), 1u);
   }

@@ -10,6 +10,7 @@
 
 #include "common/global.h"
 #include "control/control_signals.h"
+#include "diagnostic_lines.h"
 #include "history/history_database.h"
 #include "history/history_recorder.h"
 #include "history/history_store.h"
@@ -102,8 +103,7 @@ TEST_F(HistoryStoreTest, FullDiskStopsWritesWithOneLineAndKeepsTheSamples) {
   EXPECT_FALSE(store.flush());  // still full: tried again, no second line
   EXPECT_EQ(store.pendingSamples(), waiting + 1);
   const std::string out = ::testing::internal::GetCapturedStdout();
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
-  EXPECT_NE(out.find("disk is full"), std::string::npos) << out;
+  EXPECT_TRUE(test::isOneLineSaying(out, {"disk is full"}));
 }
 
 TEST_F(HistoryStoreTest, SinceReadsTheFinestTierCoveringEachTime) {

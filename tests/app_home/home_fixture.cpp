@@ -1,7 +1,6 @@
 #include "home_fixture.h"
 
 #include "common/my_localizations.h"
-#include "common/storage_manager.h"
 #include "components/dialogs.h"
 #include "control/controller.h"
 #include "screens/my_home_page.h"
@@ -13,66 +12,30 @@
 namespace polarune::app {
 
 using engine::MethodCall;
-using engine::MethodResult;
 using engine::Value;
 using engine::ValueList;
 using engine::ValueMap;
-
-namespace {
-
-std::string textArgument(const MethodCall& call, const char* key) {
-  const auto* args = call.arguments.get<ValueMap>();
-  if (!args) return {};
-  auto it = args->find(key);
-  if (it == args->end() || !it->second.is<std::string>()) return {};
-  return *it->second.get<std::string>();
-}
-
-}  // namespace
-
-HomeTest::HomeTest()
-    : bridge_(PolarunePluginRegistrarGetMessenger(engine.registrarFor("bridge")), "local") {}
+using Answer = test::StandInBridge::Answer;
 
 void HomeTest::SetUp() {
-  global.reset();
-  MyLocalizations::instance().clear();
+  sandbox_.emplace();
+  ASSERT_TRUE(sandbox_->ready());
   DialogSeam::setPresetReply(DialogSeam::Reply::Confirm);
   DialogSeam::clearShown();
   ControlClock::setCurrent(&clock);
-
-  dir_ = std::make_unique<QTemporaryDir>();
-  ASSERT_TRUE(dir_->isValid());
-  StorageManager::close();
-  bool open = false;
-  StorageOptions options;
-  options.iniPath = dir_->filePath("polarune.ini").toStdString();
-  options.useKeyring = false;
-  StorageManager::init([&open] { open = true; }, options);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return open; }, 30000));
   // No account server: banner requests fail at once and change nothing.
   NativeMethod::instance().setString("KServerUrl", "http://127.0.0.1:9");
 
-  bridge_.setMethodCallHandler(
-      [this](const MethodCall& call, std::unique_ptr<MethodResult> result) {
-        BridgeCall seen{call.method, {}, {}};
-        if (call.method == "connect") seen.argument = textArgument(call, "name");
-        if (call.method == "cmd") seen.argument = textArgument(call, "hex");
-        {
-          std::lock_guard lock(mutex_);
-          unstamped_.push_back(seen);
-        }
-        if (call.method == "cpuTemper") {
-          std::lock_guard lock(mutex_);
-          result->success(Value(cpuTemperature));
-        } else if (call.method == "getConnectedBleName") {
-          std::lock_guard lock(mutex_);
-          result->success(Value(connectedName));
-        } else if (call.method == "cmd") {
-          result->success(Value(true));
-        } else {
-          result->success();
-        }
-      });
+  bridge_.answerWith("cpuTemper", [this](const MethodCall&) {
+    std::lock_guard lock(mutex_);
+    return Answer{Value(cpuTemperature)};
+  });
+  bridge_.answerWith("getConnectedBleName", [this](const MethodCall&) {
+    std::lock_guard lock(mutex_);
+    return Answer{Value(connectedName)};
+  });
+  bridge_.answer("cmd", Value(true));
+  bridge_.answerOthers(Value());
   NativeMethod::instance().attach(engine.uiMessenger());
 
   window = std::make_unique<QWidget>();
@@ -88,9 +51,7 @@ void HomeTest::TearDown() {
   NativeMethod::instance().detach();
   ControlClock::setCurrent(nullptr);
   DialogSeam::setPresetReply(std::nullopt);
-  MyLocalizations::instance().clear();
-  StorageManager::close();
-  global.reset();
+  sandbox_.reset();
 }
 
 void HomeTest::placeAndShow(QWidget* screen) {
@@ -117,8 +78,7 @@ void HomeTest::advance(std::chrono::milliseconds span) {
 }
 
 void HomeTest::bridgeCalls(const std::string& method, const Value& arguments) {
-  engine.platformTaskRunner()->post(
-      [this, method, arguments] { bridge_.invokeMethod(method, arguments); });
+  bridge_.callApp(method, arguments);
   pump();
 }
 
@@ -145,12 +105,12 @@ void HomeTest::sendStatusFrame() {
 }
 
 void HomeTest::stamp() {
-  std::lock_guard lock(mutex_);
-  for (BridgeCall& c : unstamped_) {
-    c.at = clock.elapsed();
-    calls_.push_back(c);
+  for (const MethodCall& call : bridge_.takeCalls()) {
+    std::string argument;
+    if (call.method == "connect") argument = test::textArgument(call, "name").value_or("");
+    if (call.method == "cmd") argument = test::textArgument(call, "hex").value_or("");
+    calls_.push_back(BridgeCall{call.method, std::move(argument), clock.elapsed()});
   }
-  unstamped_.clear();
 }
 
 std::vector<BridgeCall> HomeTest::calls(const std::string& method) {

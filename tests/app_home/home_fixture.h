@@ -1,17 +1,18 @@
 #pragma once
 // The home page and the device list on a real engine, with a clock moved by hand. The
-// native side of channel "local" is a stand-in for the bridge (the radio cannot run here):
-// it records every call with the time it was made, answers cpuTemper, getConnectedBleName,
-// scan, connect, disconnect and cmd with success, and the test makes it call into the app.
-// The preference store is a temporary file; dialogs are answered at once.
+// native side of channel "local" is the stand-in for the bridge (the radio cannot run here):
+// every call is recorded with the time it was seen, every method answers with success
+// (cpuTemper and getConnectedBleName with the values below), and the test makes it call into
+// the app. The test runs in a sandbox (a temporary preference store); dialogs are answered at
+// once.
 #include "manual_clock.h"
 
 #include "common/global.h"
 #include "common/native_method.h"
 #include "polarune/engine/headless_engine.h"
-#include "polarune/engine/method_channel.h"
+#include "sandbox.h"
+#include "stand_in_bridge.h"
 
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +34,6 @@ struct BridgeCall {
 
 class HomeTest : public ::testing::Test {
  protected:
-  HomeTest();
   void SetUp() override;
   void TearDown() override;
 
@@ -70,11 +71,10 @@ class HomeTest : public ::testing::Test {
  private:
   void stamp();
 
-  engine::MethodChannel bridge_;
-  std::mutex mutex_;
-  std::vector<BridgeCall> unstamped_;
+  test::StandInBridge bridge_{engine};
+  std::mutex mutex_;  // cpuTemperature and connectedName, read on the platform thread
   std::vector<BridgeCall> calls_;
-  std::unique_ptr<QTemporaryDir> dir_;
+  std::optional<test::Sandbox> sandbox_;
 };
 
 // The widget named `name` below `parent`, or null.

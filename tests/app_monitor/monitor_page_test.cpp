@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -13,10 +12,10 @@
 #include <atomic>
 
 #include "common/global.h"
-#include "common/storage_manager.h"
 #include "components/line_chart.h"
 #include "components/time_chart.h"
 #include "history/history_service.h"
+#include "sandbox.h"
 #include "screens/monitor_page.h"
 
 namespace polarune::app {
@@ -42,13 +41,9 @@ history::Sample sample(std::int64_t t, double cpu) {
 class MonitorPageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Global::instance().reset();
-    StorageOptions prefs;
-    prefs.iniPath = dir_.filePath("prefs.ini").toStdString();
-    prefs.useKeyring = false;
-    StorageManager::init([] {}, prefs);
+    ASSERT_TRUE(sandbox_.ready());
     history::StoreOptions o;
-    o.path = dir_.filePath("history.sqlite").toStdString();
+    o.path = sandbox_.path("history.sqlite");
     o.flushPeriod = std::chrono::hours(1);
     o.nowMs = [this] { return now_.load(); };
     service().start(o);
@@ -61,8 +56,6 @@ class MonitorPageTest : public ::testing::Test {
     page_.reset();
     MonitorPage::setSaveChooser({});
     service().stop();
-    StorageManager::close();
-    Global::instance().reset();
   }
   static history::HistoryService& service() { return history::HistoryService::instance(); }
   static history::HistoryStore* store() { return service().store(); }
@@ -84,7 +77,7 @@ class MonitorPageTest : public ::testing::Test {
     return out;
   }
 
-  QTemporaryDir dir_;
+  test::Sandbox sandbox_;
   std::atomic<std::int64_t> now_{kNow};
   std::unique_ptr<MonitorPage> page_;
 };
@@ -169,7 +162,7 @@ TEST_F(MonitorPageTest, ExportWritesTheShownRangeAndSeriesToTheChosenFile) {
   click("range1hButton");
   click("ambientCheckBox");
   click("fanCheckBox");
-  const QString file = dir_.filePath("monitor.csv");
+  const QString file = QString::fromStdString(sandbox_.path("monitor.csv"));
   QString suggested;
   MonitorPage::setSaveChooser([&](QWidget*, const QString& s) {
     suggested = s;

@@ -1,37 +1,24 @@
 #include "bridge_fixture.h"
 
-#include <utility>
-
 namespace polarune::app {
 
 using engine::MethodCall;
-using engine::MethodResult;
 using engine::Value;
+using Answer = test::StandInBridge::Answer;
 
-BridgeFixture::BridgeFixture()
-    : bridge_(PolarunePluginRegistrarGetMessenger(engine.registrarFor("bridge")), "local") {}
+namespace {
+
+constexpr const char* kMalformedCmd = "<malformed cmd>";
+
+}  // namespace
 
 void BridgeFixture::SetUp() {
   global.reset();
-  bridge_.setMethodCallHandler(
-      [this](const MethodCall& call, std::unique_ptr<MethodResult> result) {
-        if (call.method == "cmd") {
-          const auto* args = call.arguments.get<engine::ValueMap>();
-          const auto it = args ? args->find("hex") : engine::ValueMap::const_iterator();
-          const std::string hex = args && it != args->end() && it->second.is<std::string>()
-                                      ? *it->second.get<std::string>()
-                                      : "<malformed cmd>";
-          {
-            std::lock_guard lock(mutex_);
-            sent_.push_back(hex);
-          }
-          result->success(Value(writeCommand ? writeCommand(hex) : true));
-        } else if (call.method == "getConnectedBleName") {
-          result->success(Value(connectedName_));
-        } else {
-          result->notImplemented();
-        }
-      });
+  bridge_.answerWith("cmd", [this](const MethodCall& call) {
+    const std::string hex = test::textArgument(call, "hex").value_or(kMalformedCmd);
+    return Answer{Value(writeCommand ? writeCommand(hex) : true)};
+  });
+  bridge_.answer("getConnectedBleName", "Cooler-7");
   native.attach(engine.uiMessenger());
 }
 
@@ -42,8 +29,12 @@ void BridgeFixture::TearDown() {
 
 std::vector<std::string> BridgeFixture::sent() {
   engine.drainPlatformThread();
-  std::lock_guard lock(mutex_);
-  return std::exchange(sent_, {});
+  std::vector<std::string> texts;
+  for (const MethodCall& call : bridge_.takeCalls()) {
+    if (call.method == "cmd")
+      texts.push_back(test::textArgument(call, "hex").value_or(kMalformedCmd));
+  }
+  return texts;
 }
 
 void BridgeFixture::deliverReplies() {

@@ -1,25 +1,23 @@
 #pragma once
-// A real engine with a stand-in for the native side of channel "local": it records every
+// A real engine with the stand-in for the native side of channel "local": it records every
 // "cmd" text in order, answers "cmd" with true (or as writeCommand decides) and
 // "getConnectedBleName" with a set name.
 // NativeMethod is bound to the engine, so commands travel the real channel.
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "common/global.h"
 #include "common/native_method.h"
 #include "polarune/engine/headless_engine.h"
-#include "polarune/engine/method_channel.h"
+#include "stand_in_bridge.h"
 
 namespace polarune::app {
 
 class BridgeFixture : public ::testing::Test {
  protected:
-  BridgeFixture();
   void SetUp() override;
   void TearDown() override;
 
@@ -37,10 +35,7 @@ class BridgeFixture : public ::testing::Test {
   engine::HeadlessEngine engine;
 
  private:
-  engine::MethodChannel bridge_;
-  std::mutex mutex_;
-  std::vector<std::string> sent_;
-  std::string connectedName_ = "Cooler-7";
+  test::StandInBridge bridge_{engine};
 };
 
 }  // namespace polarune::app

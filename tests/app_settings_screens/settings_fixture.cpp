@@ -2,7 +2,6 @@
 
 #include "common/my_localizations.h"
 #include "common/request.h"
-#include "common/storage_manager.h"
 #include "common/user_loader.h"
 #include "components/dialogs.h"
 
@@ -15,19 +14,10 @@ namespace polarune::app {
 
 void SettingsScreensTest::SetUp() {
   BridgeFixture::SetUp();
-  MyLocalizations::instance().clear();
+  sandbox_.emplace();
+  ASSERT_TRUE(sandbox_->ready());
   DialogSeam::setPresetReply(DialogSeam::Reply::Confirm);
   DialogSeam::clearShown();
-  Request::instance().setTimeout(Request::kDefaultTimeout);
-  dir_ = std::make_unique<QTemporaryDir>();
-  ASSERT_TRUE(dir_->isValid());
-  StorageManager::close();
-  bool open = false;
-  StorageOptions options;
-  options.iniPath = dir_->filePath("polarune.ini").toStdString();
-  options.useKeyring = false;
-  StorageManager::init([&open] { open = true; }, options);
-  waitFor([&] { return open; });
   // Nothing listens here unless a test starts the server.
   native.setString(Request::kBaseUrlKey, "http://127.0.0.1:9");
   eventsSub_ = eventBus.on([this](const Event& e) { events_.push_back(e.name()); });
@@ -40,8 +30,7 @@ void SettingsScreensTest::TearDown() {
   window.reset();
   eventsSub_.cancel();
   DialogSeam::setPresetReply(std::nullopt);
-  MyLocalizations::instance().clear();
-  StorageManager::close();
+  sandbox_.reset();
   server_.reset();
   BridgeFixture::TearDown();
 }

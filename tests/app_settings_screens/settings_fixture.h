@@ -7,10 +7,10 @@
 #include "bridge_fixture.h"
 #include "common/events.h"
 #include "components/my_text_field.h"
+#include "sandbox.h"
 #include "server_process.h"
 
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <functional>
@@ -47,7 +47,7 @@ class SettingsScreensTest : public BridgeFixture {
   std::unique_ptr<QWidget> window;
 
  private:
-  std::unique_ptr<QTemporaryDir> dir_;
+  std::optional<test::Sandbox> sandbox_;
   std::unique_ptr<ServerProcess> server_;
   std::vector<std::string> events_;
   Subscription eventsSub_;

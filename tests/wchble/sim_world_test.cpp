@@ -8,6 +8,7 @@
 #include <set>
 
 #include "coolersim/cooler.h"
+#include "diagnostic_lines.h"
 #include "simworld/climate.h"
 #include "simworld/cpu_temperature.h"
 #include "simworld/world.h"
@@ -147,9 +148,7 @@ TEST_P(BrokenWorldTest, NamesFileAndProblemAndFallsBack) {
 
   EXPECT_TRUE(w.radio);
   EXPECT_TRUE(w.coolers.empty());
-  EXPECT_NE(err.find(path.string()), std::string::npos) << err;
-  EXPECT_NE(err.find(GetParam().mentions), std::string::npos) << err;
-  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_TRUE(polarune::test::isOneLineSaying(err, {path.string(), GetParam().mentions}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
