@@ -63,6 +63,17 @@ Const::Table& Const::table(CurveTable which) {
   return tables[static_cast<int>(which)];
 }
 
+CurveTable Const::targetTableOfKind(int kind) {
+  switch (kind) {
+    case 1:
+      return CurveTable::tempModeTempers;
+    case 2:
+      return CurveTable::powerModeTempers;
+    default:
+      return CurveTable::tempDiffModeTempers;
+  }
+}
+
 const std::array<int, Const::kColumns>& Const::initialRow(CurveTable which, int scheme) {
   return initialRows(which).at(static_cast<std::size_t>(scheme));
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The built-in tables of the automatic cooling control: five curve tables (three scheme rows
-// of ten CPU-temperature bands) and the names of the cooler's four pump/fan algorithms.
+// The built-in tables of the automatic cooling control: the curve tables (three scheme rows
+// of ten CPU-temperature bands each) and the names of the cooler's pump/fan algorithms.
 //
 // Rows 0 and 1 never change. Row 2 (custom) starts with built-in values and may be replaced
 // by a settings list; the row then IS that list (same shared vector), so editing the row
@@ -37,6 +37,10 @@ class Const {
   static Table& powerModeTempers() { return table(CurveTable::powerModeTempers); }
   static Table& tempDiffModeFanPower() { return table(CurveTable::tempDiffModeFanPower); }
   static Table& tempDiffModeWaterPower() { return table(CurveTable::tempDiffModeWaterPower); }
+
+  // The target table of a control kind (Config.modeIndex): 1 temperature, 2 power, any
+  // other the temperature difference.
+  static CurveTable targetTableOfKind(int kind);
 
   // The built-in values of a row (row 2: its initial values).
   static const std::array<int, kColumns>& initialRow(CurveTable which, int scheme);

@@ -1,8 +1,10 @@
 #include "common/mode_block.h"
 
+#include <utility>
+
 namespace polarune::app {
 
-Algorithm& blockOfMode(Global& global, int mode) {
+const Algorithm& blockOfMode(const Global& global, int mode) {
   switch (mode) {
     case 0:
       return global.docAlgorithm;
@@ -11,6 +13,10 @@ Algorithm& blockOfMode(Global& global, int mode) {
     default:
       return global.expertAlgorithm;
   }
+}
+
+Algorithm& blockOfMode(Global& global, int mode) {
+  return const_cast<Algorithm&>(blockOfMode(std::as_const(global), mode));
 }
 
 }  // namespace polarune::app

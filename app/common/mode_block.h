@@ -6,5 +6,6 @@
 namespace polarune::app {
 
 Algorithm& blockOfMode(Global& global, int mode);
+const Algorithm& blockOfMode(const Global& global, int mode);
 
 }  // namespace polarune::app

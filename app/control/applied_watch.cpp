@@ -2,8 +2,10 @@
 
 #include <array>
 #include <chrono>
+#include <utility>
 
 #include "common/global.h"
+#include "common/mode_block.h"
 #include "common/my_localizations.h"
 #include "common/native_method.h"
 #include "common/storage_manager.h"
@@ -19,23 +21,9 @@ constexpr const char* kReadBackKey = "applied/readBack";
 constexpr const char* kGraceKey = "applied/graceSeconds";
 constexpr int kDefaultGraceSeconds = 15;
 
-std::optional<std::string> setting(const char* key) {
+std::optional<std::string> storedText(const char* key) {
   auto* store = StorageManager::sharedPreferences();
   return store ? store->getString(key) : std::nullopt;
-}
-
-const Algorithm* blockOfFrame(int kind) {
-  const Global& g = Global::instance();
-  switch (kind) {
-    case protocol::kDocBlockFrame:
-      return &g.docAlgorithm;
-    case protocol::kEntertainmentBlockFrame:
-      return &g.entertainmentAlgorithm;
-    case protocol::kExpertBlockFrame:
-      return &g.expertAlgorithm;
-    default:
-      return nullptr;
-  }
 }
 
 }  // namespace
@@ -46,7 +34,7 @@ AppliedWatch& AppliedWatch::instance() {
 }
 
 bool AppliedWatch::readBackSetting() {
-  const auto v = setting(kReadBackKey);
+  const auto v = storedText(kReadBackKey);
   return !v || *v != "0";
 }
 
@@ -57,7 +45,7 @@ void AppliedWatch::setReadBackSetting(bool on) {
 }
 
 int AppliedWatch::graceSecondsSetting() {
-  const auto v = setting(kGraceKey);
+  const auto v = storedText(kGraceKey);
   if (!v) return kDefaultGraceSeconds;
   try {
     std::size_t used = 0;
@@ -151,9 +139,9 @@ void AppliedWatch::start() {
     if (f.kind == protocol::kNewStatusFrame) {
       const Fan& fan = Global::instance().fan;
       step([&] { tracker_.statusFrame({fan.mode, fan.waterPower, fan.fanPower}, now()); });
-    } else if (const Algorithm* held = blockOfFrame(f.kind)) {
-      const int mode = f.kind - protocol::kDocBlockFrame;
-      step([&] { tracker_.blockRead(mode, *held, now()); });
+    } else if (const auto mode = protocol::blockModeOfFrame(f.kind)) {
+      const Algorithm& held = blockOfMode(std::as_const(Global::instance()), *mode);
+      step([&] { tracker_.blockRead(*mode, held, now()); });
     }
   }));
   subscriptions_.push_back(control.tick.listen([this](const LoopTick&) { poll(); }));

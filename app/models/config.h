@@ -47,7 +47,8 @@ struct Config {
   // of the wrong JSON type is treated as missing (one verbose log line), the rest still loads.
   // A non-object yields a new record.
   static Config fromJson(const nlohmann::ordered_json& object);
-  // All 24 keys in their fixed order; unset fields as null ("zh" / "" for langCode / fontCode).
+  // Every key of the record in its fixed order; unset fields as null ("zh" / "" for langCode /
+  // fontCode).
   nlohmann::ordered_json toJson() const;
   // Compact JSON text of toJson(), as stored under "KConfig".
   std::string toJsonText() const;
@@ -58,6 +59,11 @@ struct Config {
   int startEntertainment() const { return startTemperatureOfEntertainmentMode.value_or(60); }
   int endEntertainment() const { return endTemperatureOfEntertainmentMode.value_or(80); }
   int startExpert() const { return startTemperatureOfExpertMode.value_or(80); }
+  // The temperature difference set for mode 0 document, 1 entertainment, any other expert.
+  int modeDifference(int mode) const {
+    return mode == 0 ? docModeDifference
+                     : (mode == 1 ? entertainmentModeDifference : expertModeDifference);
+  }
   // Unset auto-connect counts as off, unset name as "".
   bool autoConnect() const { return blueAutoConnect.value_or(false); }
   std::string autoConnectName() const { return blueAutoConnectName.value_or(std::string()); }

@@ -14,18 +14,6 @@ namespace polarune::app {
 
 namespace {
 
-// The configured difference of mode 0 document, 1 entertainment, 2 expert.
-int modeDifference(const Config& config, int mode) {
-  switch (mode) {
-    case 0:
-      return config.docModeDifference;
-    case 1:
-      return config.entertainmentModeDifference;
-    default:
-      return config.expertModeDifference;
-  }
-}
-
 // A difference above 255 would need three hex digits in a one-byte slot and shift every
 // byte after it; such a command is never sent.
 bool refuseOversizedDifference(int difference) {
@@ -46,7 +34,7 @@ void NativeMethod::switchMode(int mode, std::function<void(bool written)> done) 
   if (global.fan.version == 0) {
     bool sent = false;
     if (mode >= 0 && mode <= 2) {
-      const int difference = modeDifference(global.config, mode);
+      const int difference = global.config.modeDifference(mode);
       if (difference >= 0 && !refuseOversizedDifference(difference)) {
         cmd(*protocol::oldModeSwitchCommand(mode, difference), done);
         sent = true;
@@ -62,7 +50,7 @@ void NativeMethod::switchMode(int mode, std::function<void(bool written)> done) 
 
 void NativeMethod::switchModeAccordingTemperDiff(int type, std::function<void(bool written)> done) {
   const int difference =
-      type >= 1 && type <= 3 ? modeDifference(Global::instance().config, type - 1) : -1;
+      type >= 1 && type <= 3 ? Global::instance().config.modeDifference(type - 1) : -1;
   if (difference < 0 || refuseOversizedDifference(difference)) {
     if (done) done(false);
     return;

@@ -5,6 +5,7 @@
 #include "common/events.h"
 #include "common/global.h"
 #include "common/log_util.h"
+#include "common/mode_block.h"
 #include "common/native_method.h"
 #include "control/control_signals.h"
 #include "protocol/frame_parsing.h"
@@ -61,19 +62,8 @@ void newStatus(FrameView f, Global& global) {
   fan.fanPower = f[14];
 }
 
-void parameterBlock(FrameView f, Global& global) {
-  Algorithm block = parsingAlgorithm(f);
-  switch (f[0]) {
-    case kDocBlockFrame:
-      global.docAlgorithm = block;
-      break;
-    case kEntertainmentBlockFrame:
-      global.entertainmentAlgorithm = block;
-      break;
-    default:
-      global.expertAlgorithm = block;
-      break;
-  }
+void parameterBlock(int mode, FrameView f, Global& global) {
+  blockOfMode(global, mode) = parsingAlgorithm(f);
   eventBus.fire(FanDataReadEvent());
 }
 
@@ -120,12 +110,8 @@ void FrameHandler::handle(std::span<const int> frame, int& frameCount) {
         global.fan.firmwareVersion1 = firmwareNumber(frame[7], frame[8]);
         global.fan.firmwareVersion2 = firmwareNumber(frame[9], frame[10]);
         break;
-      case kDocBlockFrame:
-      case kEntertainmentBlockFrame:
-      case kExpertBlockFrame:
-        parameterBlock(frame, global);
-        break;
       default:
+        if (const auto mode = blockModeOfFrame(frame[0])) parameterBlock(*mode, frame, global);
         break;
     }
   }

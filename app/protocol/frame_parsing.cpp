@@ -68,6 +68,11 @@ void parseDriveSettings(FrameView frame, std::size_t at, int& algorithm, int& ma
 
 }  // namespace
 
+std::optional<int> blockModeOfFrame(int kind) {
+  if (kind < kDocBlockFrame || kind > kExpertBlockFrame) return std::nullopt;
+  return kind - kDocBlockFrame;
+}
+
 Algorithm parsingAlgorithm(FrameView frame) {
   Algorithm block;
   block.controlKind = frame[3];

@@ -3,6 +3,7 @@
 // values told apart by its first byte (the kind). These functions read fixed positions:
 // callers check hasRequiredLength() first.
 #include <cstddef>
+#include <optional>
 #include <span>
 
 namespace polarune::app {
@@ -35,6 +36,10 @@ double powerOfFrame(FrameView frame);
 
 // Kind 194: a firmware number from its whole and tenth bytes (7 and 5 give 7.5).
 double firmwareNumber(int whole, int tenth);
+
+// The mode (0 document, 1 entertainment, 2 expert) whose parameter block a frame of `kind`
+// carries; none for the other kinds.
+std::optional<int> blockModeOfFrame(int kind);
 
 // A parameter block from a frame of kind 129, 130 or 131; the exact inverse of
 // Algorithm::toHex() for algorithm numbers 1 to 4.

@@ -258,7 +258,7 @@ void TemperatureSetting::apply() {
     CurveList& stored = storedCurve(config, kind_);
     stored = std::make_shared<std::vector<int>>(advanced_->points()->fieldValues());
     // The stored curve is the custom row from now on, as it will be after the next start.
-    Const::table(tableOfKind(kind_))[Const::kCustomScheme] = stored;
+    Const::table(Const::targetTableOfKind(kind_))[Const::kCustomScheme] = stored;
     redraw();
   }
   global.saveConfig();

@@ -12,17 +12,6 @@
 
 namespace polarune::app {
 
-CurveTable tableOfKind(int kind) {
-  switch (kind) {
-    case 1:
-      return CurveTable::tempModeTempers;
-    case 2:
-      return CurveTable::powerModeTempers;
-    default:
-      return CurveTable::tempDiffModeTempers;
-  }
-}
-
 TemperatureSettingAdvancedView::TemperatureSettingAdvancedView(std::function<void(int)> onScheme,
                                                                std::function<void()> onCommitted,
                                                                QWidget* parent)
@@ -56,7 +45,7 @@ void TemperatureSettingAdvancedView::retranslate() {
 
 void TemperatureSettingAdvancedView::showKind(int kind, int scheme, bool freshChart) {
   points_->setCap(kind == 2 ? std::nullopt : std::optional<int>(kMaxTemperatureTarget));
-  points_->showRow(tableOfKind(kind), scheme);
+  points_->showRow(Const::targetTableOfKind(kind), scheme);
   const CurveList row = points_->row();
   if (chart_ && chartKind_ == kind && !freshChart) {
     if (auto* c = qobject_cast<TemperatureDifferenceLineChart*>(chart_)) {

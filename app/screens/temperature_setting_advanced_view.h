@@ -42,7 +42,4 @@ class TemperatureSettingAdvancedView : public QWidget {
   QPushButton* powerLink_;
 };
 
-// The table a control kind reads its target from: 0 difference, 1 temperature, 2 power.
-CurveTable tableOfKind(int kind);
-
 }  // namespace polarune::app

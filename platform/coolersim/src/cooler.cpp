@@ -167,42 +167,31 @@ std::optional<int> Cooler::blockModeIndex() const {
   return index;
 }
 
-int Cooler::pumpPower() const {
-  if (standby_) {
-    return 0;
-  }
-  if (automatic()) {
-    return std::min(autoPump_, 100);
-  }
-  const auto index = blockModeIndex();
-  if (!index) {
-    return 0;
-  }
-  if (!newProtocol()) {
-    return kOldPump[*index];
-  }
-  const Block& b = blocks_[*index];
-  const double load = std::clamp((cpuTemperature_ - config_.ambient) / 50.0, 0.0, 1.0);
-  return blockPower(b[2], b[3], b[4], load);
-}
+int Cooler::pumpPower() const { return halfPower(PowerHalf::Pump); }
 
-int Cooler::fanPower() const {
+int Cooler::fanPower() const { return halfPower(PowerHalf::Fan); }
+
+int Cooler::halfPower(PowerHalf half) const {
+  const bool pump = half == PowerHalf::Pump;
   if (standby_) {
     return 0;
   }
   if (automatic()) {
-    return std::min(autoFan_, 100);
+    return std::min(pump ? autoPump_ : autoFan_, 100);
   }
   const auto index = blockModeIndex();
   if (!index) {
     return 0;
   }
   if (!newProtocol()) {
-    return kOldFan[*index];
+    return (pump ? kOldPump : kOldFan)[*index];
   }
+  // A block holds the pump's algorithm byte and its two parameters at 2 to 4, the fans' at
+  // 7 to 9.
+  const std::size_t at = pump ? 2 : 7;
   const Block& b = blocks_[*index];
   const double load = std::clamp((cpuTemperature_ - config_.ambient) / 50.0, 0.0, 1.0);
-  return blockPower(b[7], b[8], b[9], load);
+  return blockPower(b[at], b[at + 1], b[at + 2], load);
 }
 
 std::optional<PlateControl> Cooler::plateControl() const {

@@ -93,6 +93,9 @@ class Cooler {
   // Index 0 to 2 of the block mode the cooler is in; nullopt in automatic mode or another.
   std::optional<int> blockModeIndex() const;
   bool automatic() const;
+  // The power of the pump or of the fans, which follow the same rules from their own values.
+  enum class PowerHalf { Pump, Fan };
+  int halfPower(PowerHalf half) const;
   void storeBlock(int index, const Block& block);
   void applyAutoCommand(std::span<const std::uint8_t> c);
   void send(Bytes frame);  // queues a frame while connected and not silent
