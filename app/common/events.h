@@ -1,5 +1,5 @@
 #pragma once
-// The in-process event bus and the application's ten event types. Screens announce changes
+// The in-process event bus and the application's event types (below). Screens announce changes
 // by firing small events; every interested screen reacts, usually by redrawing from Global.
 //
 // Delivery is synchronous, in subscription order, and complete when fire() returns. A handler

@@ -1,6 +1,7 @@
 #pragma once
 // The app module's client of the native bridge on channel "local": outgoing method calls,
-// the bridge's four calls back as broadcast views, and the preference-store queries that it
+// the bridge's calls into the app ("bleReceive", "scanResult", "connected",
+// "disConnected") as broadcast views, and the preference-store queries that it
 // answers itself. Results complete later on the UI thread; an error, a missing reply or a
 // reply of the wrong type completes with nullopt / false and never throws.
 #include <functional>

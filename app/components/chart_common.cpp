@@ -48,7 +48,7 @@ QVector<QPointF> rowPoints(const CurveList& values, const std::vector<int>& cpuT
   return points;
 }
 
-Description frame(double yMax, double leftBand) {
+Description cpuChartFrame(double yMax, double leftBand) {
   Description d;
   d.x = {0, 105, 10, {}};
   d.y = {0, yMax, 10, {}};

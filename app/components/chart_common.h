@@ -1,6 +1,6 @@
 #pragma once
 
-// What the four control-curve charts share: palettes, the CPU-temperature axis, the
+// What the control-curve charts share: palettes, the CPU-temperature axis, the
 // temperature charts' left labels and tooltips, and the ten-point series of a value row.
 
 #include "components/line_chart_data.h"
@@ -37,7 +37,7 @@ LabelFn powerAxisLabel(const char* name);
 QString powerRightLabel(double value);
 
 // The frame of a chart over the CPU temperature with the y axis from 0 to yMax.
-Description frame(double yMax, double leftBand);
+Description cpuChartFrame(double yMax, double leftBand);
 
 // The curve series: palette gradient, 3 px, round ends, dots, area filled in the first
 // palette at 30 %.

@@ -2,7 +2,7 @@
 
 // The heart of the program: a tick every 1500 ms that reads the CPU temperature, keeps the
 // Bluetooth link alive (auto-connect and the link watchdog), feeds the automatic control and
-// tells the screens to redraw; and the handlers of the bridge's four calls into the app.
+// tells the screens to redraw; and the handlers of the bridge's calls into the app.
 // It needs no widgets: the Controller owns it for the life of the process, so cooling goes on
 // while the window is hidden, and the screens only watch it (ControlSignals, the event bus).
 

@@ -20,7 +20,7 @@ namespace polarune::app {
 namespace {
 
 // "link-lost" -> "linkLost": the rule's part of its widgets' object names.
-QString camel(AlertRule rule) {
+QString camelCaseId(AlertRule rule) {
   const QStringList parts =
       QString::fromUtf8(alertRuleId(rule).data(), static_cast<qsizetype>(alertRuleId(rule).size()))
           .split('-');
@@ -112,12 +112,12 @@ QWidget* AlertsPage::buildRules() {
   for (AlertRule rule : kAlertRules) {
     if (rule == AlertRule::NotFollowing && !monitor.notFollowingKnown) continue;
     auto* toggle = new ToggleSwitch(box);
-    toggle->setObjectName(camel(rule) + "Switch");
+    toggle->setObjectName(camelCaseId(rule) + "Switch");
     connect(toggle, &ToggleSwitch::clicked, this,
             [rule](bool on) { editSettings([&](AlertSettings& s) { s.of(rule).enabled = on; }); });
     switches_.push_back(toggle);
     const AlertValueRange range = thresholdRange(rule);
-    const std::string name = (camel(rule) + "ThresholdField").toStdString();
+    const std::string name = (camelCaseId(rule) + "ThresholdField").toStdString();
     addRow(alertTitle(rule), toggle, name.c_str(),
            Field{nullptr, [rule] { return settings().of(rule).threshold; },
                  [rule](double v) {

@@ -36,7 +36,7 @@
 
 namespace polarune::app {
 
-// The four working pages, then the monitor (history and link health).
+// The working pages, then the monitor (history and link health).
 const char* const MyHomePage::kTabKeys[kTabCount] = {"蓝牙连接", "手动控制", "联机控制", "高级设置",
                                                      "监控"};
 

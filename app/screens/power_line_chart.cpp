@@ -21,7 +21,7 @@ void PowerLineChart::setValues(CurveList values) {
 void PowerLineChart::refresh() { setDescription(mainData()); }
 
 Description PowerLineChart::mainData() const {
-  Description d = frame(105, 45);
+  Description d = cpuChartFrame(105, 45);
   d.leftLabel = powerAxisLabel("制冷功率");
   d.rightLabel = powerRightLabel;
   d.name = app::tr("功率控制");

@@ -38,7 +38,7 @@ void TemperatureDifferenceLineChart::refresh() { setDescription(mainData()); }
 
 Description TemperatureDifferenceLineChart::mainData() const {
   const double ambient = ambient_;
-  Description d = frame(45, 40);
+  Description d = cpuChartFrame(45, 40);
   d.leftLabel = plateAxisLabel;
   d.rightLabel = [ambient](double v) -> QString {
     const int i = whole(v);

@@ -28,7 +28,7 @@ void TemperatureLineChart::setValues(CurveList values) {
 void TemperatureLineChart::refresh() { setDescription(mainData()); }
 
 Description TemperatureLineChart::mainData() const {
-  Description d = frame(45, 40);
+  Description d = cpuChartFrame(45, 40);
   d.leftLabel = plateAxisLabel;
   d.rightLabel = [](double v) -> QString {
     switch (whole(v)) {

@@ -26,7 +26,7 @@ void WaterFanPowerLineChart::setRows(CurveList fanPowers, CurveList waterPowers)
 void WaterFanPowerLineChart::refresh() { setDescription(mainData()); }
 
 Description WaterFanPowerLineChart::mainData() const {
-  Description d = frame(105, 45);
+  Description d = cpuChartFrame(105, 45);
   d.leftLabel = powerAxisLabel("功率");
   d.rightLabel = powerRightLabel;
   // Both areas take the first palette; only the fan line itself has the second.

@@ -1,4 +1,4 @@
-// The ten commands against the device model: each one accepted and changing the state the
+// Every command against the device model: each one accepted and changing the state the
 // command tables describe.
 #include <gtest/gtest.h>
 

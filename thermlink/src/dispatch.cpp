@@ -73,7 +73,7 @@ constexpr std::array<Route, 13> kRoutes = {{
     {"setString", [](const MethodCall&, MethodResult& r) { r.success(Value(true)); }},
     {"getConnectedBleName",
      [](const MethodCall&, MethodResult& r) { r.success(Value(ConnectedName())); }},
-    // An addition to the twelve methods: null when unknown.
+    // Added after the methods the app was first built against: null when unknown.
     {"getRssi",
      [](const MethodCall&, MethodResult& r) {
        const std::optional<int> rssi = ConnectedRssi();

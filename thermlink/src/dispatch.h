@@ -16,9 +16,9 @@ namespace thermlink {
 std::optional<std::string> StringArgument(const polarune::engine::MethodCall& call,
                                           std::string_view key);
 
-// Compares the method name with the twelve names, in order, byte for byte; the first match
-// handles the call, no match answers not-implemented. Each handler answers at most once.
-// Failures answer bool false ("scan" with the radio off, a "cmd" that was refused or not
+// Compares the method name with the names of the table in dispatch.cpp, in order, byte for byte;
+// the first match handles the call, no match answers not-implemented. Each handler answers at most
+// once. Failures answer bool false ("scan" with the radio off, a "cmd" that was refused or not
 // written, a "disconnect" whose notifications could not be switched off, a "connect" or "cmd"
 // whose argument is not a text), so a failure never reads as success and the caller's
 // pending call always completes. No exception leaves this function.

@@ -2,7 +2,7 @@
 // Machine identity and version texts: "serialNumber", "getPlatformVersion", "getVersion",
 // "getBuildVersion".
 //
-// The identifier comes from four Linux identity commands, tried in this order; each prints a
+// The identifier comes from the Linux identity commands below, tried in this order; each prints a
 // header line and then the value, and prints nothing at all when the value cannot be read, so
 // "the second line of the output is the identifier" holds for every source:
 //   1. system UUID   /sys/class/dmi/id/product_uuid, upper-cased (so the all-F placeholder of

@@ -41,7 +41,7 @@ struct Tally {
   int mismatches = 0;
 };
 
-json common(json body) {
+json withCommonFields(json body) {
   body["version"] = "1.0.0";
   body["build"] = "load";
   body["dev_version"] = 0;
@@ -118,7 +118,7 @@ class LoadClient {
     httplib::Headers headers;
     if (!token_.empty()) headers.emplace("token", token_);
     const auto start = Clock::now();
-    auto res = client.Post("/m/api/" + endpoint, headers, common(std::move(body)).dump(),
+    auto res = client.Post("/m/api/" + endpoint, headers, withCommonFields(std::move(body)).dump(),
                            "application/json; charset=utf-8");
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     if (measured) millis_[endpoint].push_back(ms);
