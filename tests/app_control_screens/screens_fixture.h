@@ -7,6 +7,7 @@
 #include "bridge_fixture.h"
 #include "components/dialogs.h"
 #include "components/my_text_field.h"
+#include "named_child.h"
 #include "sandbox.h"
 
 #include <QLineEdit>
@@ -54,12 +55,6 @@ class ScreensTest : public BridgeFixture {
   std::optional<test::Sandbox> sandbox_;
 };
 
-// The widget named `name` below `parent`; fails the test when there is none.
-template <class T>
-T* child(const QObject* parent, const char* name) {
-  T* w = parent->findChild<T*>(name);
-  EXPECT_NE(w, nullptr) << name;
-  return w;
-}
+using test::child;
 
 }  // namespace polarune::app

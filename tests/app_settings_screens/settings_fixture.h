@@ -7,6 +7,7 @@
 #include "bridge_fixture.h"
 #include "common/events.h"
 #include "components/my_text_field.h"
+#include "named_child.h"
 #include "sandbox.h"
 #include "server_process.h"
 
@@ -53,12 +54,6 @@ class SettingsScreensTest : public BridgeFixture {
   Subscription eventsSub_;
 };
 
-// The widget or object named `name` below `parent`; fails the test when there is none.
-template <class T>
-T* child(const QObject* parent, const char* name) {
-  T* w = parent->findChild<T*>(name);
-  EXPECT_NE(w, nullptr) << name;
-  return w;
-}
+using test::child;
 
 }  // namespace polarune::app

@@ -1,13 +1,11 @@
 #include "background_run.h"
 
-#include <unistd.h>
+#include "program_profile.h"
 
-#include <QSettings>
-#include <QString>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
-#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -28,34 +26,17 @@ Profile::Profile(const std::map<std::string, std::string>& prefs) {
   static int counter = 0;
   root_ = fs::temp_directory_path() /
           ("polarune-bg-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-  fs::remove_all(root_);
-  fs::create_directories(root_ / "config" / "polarune");
-  fs::create_directories(root_ / "runtime");
-  fs::permissions(root_ / "runtime", fs::perms::owner_all);
-  std::ofstream(root_ / "world.json") << kWorld;
-  QSettings settings(QString::fromStdString((root_ / "config/polarune/polarune.ini").string()),
-                     QSettings::IniFormat);
-  settings.setValue("KConfig",
-                    R"({"blueAutoConnect":true,"blueAutoConnectName":"Cooler-B","langCode":"zh"})");
-  settings.setValue("KServerUrl", "http://127.0.0.1:9");
-  for (const auto& [key, value] : prefs) {
-    settings.setValue(QString::fromStdString(key), QString::fromStdString(value));
-  }
+  writeProgramProfile(
+      root_, kWorld, R"({"blueAutoConnect":true,"blueAutoConnectName":"Cooler-B","langCode":"zh"})",
+      prefs);
 }
 
 Profile::~Profile() { fs::remove_all(root_); }
 
 BackgroundRun::BackgroundRun(const Profile& profile, const std::vector<std::string>& arguments) {
-  const fs::path root = profile.root();
-  child_ =
-      std::make_unique<ChildProcess>(POLARUNE_EXE, arguments,
-                                     std::map<std::string, std::string>{
-                                         {"QT_QPA_PLATFORM", "xcb"},
-                                         {"XDG_CONFIG_HOME", (root / "config").string()},
-                                         {"XDG_RUNTIME_DIR", (root / "runtime").string()},
-                                         {"XDG_STATE_HOME", (root / "state").string()},
-                                         {"POLARUNE_SIM_WORLD", (root / "world.json").string()},
-                                     });
+  auto env = programProfileEnvironment(profile.root());
+  env["QT_QPA_PLATFORM"] = "xcb";
+  child_ = std::make_unique<ChildProcess>(POLARUNE_EXE, arguments, env);
 }
 
 bool BackgroundRun::waitForLine(const std::string& line, std::chrono::milliseconds limit) {
@@ -68,25 +49,14 @@ bool BackgroundRun::waitForLine(const std::string& line, std::chrono::millisecon
 
 bool BackgroundRun::waitUntil(const std::function<bool(const std::vector<std::string>&)>& done,
                               std::chrono::milliseconds limit) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (!done(lines())) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    // Reads whatever arrives within a short while; no such line is ever printed.
-    if (child_->waitForLine("\x01", std::chrono::milliseconds(200))) return false;
-  }
-  return true;
+  return child_->waitForOutput(done, limit);
 }
 
 void BackgroundRun::runFor(std::chrono::milliseconds span) {
   waitUntil([](const auto&) { return false; }, span);
 }
 
-std::vector<std::string> BackgroundRun::lines() const {
-  std::vector<std::string> out;
-  std::istringstream in(child_->out());
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
+std::vector<std::string> BackgroundRun::lines() const { return child_->outLines(); }
 
 std::size_t BackgroundRun::countStartingWith(const std::string& prefix) const {
   std::size_t n = 0;

@@ -84,6 +84,26 @@ bool ChildProcess::waitForLine(const std::string& line, std::chrono::millisecond
   }
 }
 
+std::vector<std::string> ChildProcess::outLines() const {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = out_.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(out_.substr(start, end - start));
+  }
+  return lines;
+}
+
+bool ChildProcess::waitForOutput(const std::function<bool(const std::vector<std::string>&)>& done,
+                                 std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done(outLines())) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    // Reads whatever arrives within a short while; no such line is ever printed.
+    waitForLine("\x01", std::chrono::milliseconds(200));
+  }
+  return true;
+}
+
 void ChildProcess::signal(int number) { kill(pid_, number); }
 
 int ChildProcess::wait() {

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +22,11 @@ class ChildProcess {
   // child closed its output or `limit` passed first.
   bool waitForLine(const std::string& line,
                    std::chrono::milliseconds limit = std::chrono::seconds(20));
+  // Standard output so far, as its complete lines.
+  std::vector<std::string> outLines() const;
+  // Reads output until `done(outLines())` holds; false when `limit` passed first.
+  bool waitForOutput(const std::function<bool(const std::vector<std::string>&)>& done,
+                     std::chrono::milliseconds limit);
   void signal(int number);
   pid_t pid() const { return pid_; }
   // Waits for the end and reads the rest of the output; the exit code, or 128 + signal.
