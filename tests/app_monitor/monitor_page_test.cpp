@@ -12,6 +12,7 @@
 #include <atomic>
 
 #include "common/global.h"
+#include "common/storage_manager.h"
 #include "components/line_chart.h"
 #include "components/time_chart.h"
 #include "history/history_service.h"
