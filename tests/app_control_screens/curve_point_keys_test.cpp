@@ -34,7 +34,7 @@ class CurvePointKeysTest : public ScreensTest {
   double chartY(int i) {
     return screen->advancedView()->chart()->description().series.value(0).points.value(i).y();
   }
-  static CurveList customRow(int kind) { return Const::table(tableOfKind(kind))[2]; }
+  static CurveList customRow(int kind) { return Const::table(Const::targetTableOfKind(kind))[2]; }
 
   TemperatureSetting* screen = nullptr;
 };
