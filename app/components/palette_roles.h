@@ -43,7 +43,8 @@ inline const QColor kFieldDisabled(0xF2, 0xF2, 0xF2);
 inline const QColor kSecondaryButton(0xE0, 0xE0, 0xE0);
 inline const QColor kOnSecondaryButton(0x21, 0x21, 0x21);
 inline const QColor kSegmentTrack(0xEE, 0xEE, 0xEE);
-inline const QColor kSwitchTrackOff(0xBD, 0xBD, 0xBD);
+// A switch that is off: its track must still stand out from the page it sits on.
+inline const QColor kSwitchTrackOff(0x85, 0x85, 0x85);
 inline const QColor kSwitchKnobOff(0xFA, 0xFA, 0xFA);
 inline const QColor kSwitchKnobRing(0, 0, 0, 40);
 
@@ -143,6 +144,7 @@ inline const Role kRoles[] = {
     // Painted, not styled; named so the pairs below can be looked up.
     {"statusBar", kStatusBar},
     {"segmentTrack", kSegmentTrack},
+    {"switchTrackOff", kSwitchTrackOff},
     {"bannerPlaceholder", kBannerPlaceholder},
     {"onBannerPlaceholder", kOnBannerPlaceholder},
     {"chartTooltip", kChartTooltip},
@@ -231,6 +233,8 @@ inline constexpr ColourPair kColourPairs[] = {
     {"eventWatchdog", "window", "", "a watchdog reconnect", kMinLarge},
     {"eventMode", "window", "", "a mode switch", kMinLarge},
     {"eventAlert", "window", "", "an alert", kMinLarge},
+    {"switchTrackOff", "window", "", "a switch that is off, on a tab", kMinLarge},
+    {"switchTrackOff", "surface", "", "a switch that is off, on a sub-page", kMinLarge},
     {"focusRing", "window", "", "the keyboard focus ring on a tab", kMinLarge},
     {"focusRing", "surface", "", "the keyboard focus ring on a sub-page", kMinLarge},
 };
