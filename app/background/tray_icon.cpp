@@ -123,6 +123,11 @@ TrayIcon::TrayIcon(Window window, QObject* parent)
 
 TrayIcon::~TrayIcon() {
   icon_->hide();
+  // Qt mirrors each action of a tray menu in a D-Bus menu item that it frees only when the
+  // action leaves the menu, not when the menu is deleted; taking the actions out first frees
+  // them instead of leaking one item per entry at every exit.
+  icon_->setContextMenu(nullptr);
+  menu_->clear();
   delete menu_;
 }
 
