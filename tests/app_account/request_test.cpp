@@ -201,9 +201,12 @@ TEST_F(RequestTest, TimesOutAndDropsTheLateAnswer) {
   bool release = false;
   std::atomic<bool> answered{false};
   server_.respond([&](const httplib::Request&, httplib::Response& res) {
-    std::unique_lock lock(m);
-    cv.wait(lock, [&] { return release; });
+    {
+      std::unique_lock lock(m);
+      cv.wait(lock, [&] { return release; });
+    }
     res.set_content(R"({"code":0,"data":{}})", "application/json");
+    // Last touch of the test's locals: once the test sees it, it may return and end them.
     answered = true;
   });
 
