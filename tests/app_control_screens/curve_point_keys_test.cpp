@@ -3,11 +3,11 @@
 // the stepped curve.
 #include "screens/temperature_setting.h"
 
+#include "advanced_view_fixture.h"
 #include "common/const.h"
 #include "components/button_keys.h"
 #include "protocol/device_commands.h"
 #include "screens/water_fan_control.h"
-#include "screens_fixture.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -18,25 +18,9 @@
 namespace polarune::app {
 namespace {
 
-class CurvePointKeysTest : public ScreensTest {
+class CurvePointKeysTest : public AdvancedViewTest {
  protected:
-  void SetUp() override {
-    ScreensTest::SetUp();
-    global.fan.version = 3;
-    global.config.isAdvanced = true;
-  }
-  TemperatureSetting* open(int kind, int scheme) {
-    global.config.modeIndex = kind;
-    global.config.schemeIndex = scheme;
-    return screen = show(new TemperatureSetting);
-  }
-  CurvePointRow* points() { return screen->advancedView()->points(); }
-  double chartY(int i) {
-    return screen->advancedView()->chart()->description().series.value(0).points.value(i).y();
-  }
   static CurveList customRow(int kind) { return Const::table(Const::targetTableOfKind(kind))[2]; }
-
-  TemperatureSetting* screen = nullptr;
 };
 
 TEST_F(CurvePointKeysTest, ArrowAndPageKeysStepThePointThroughTheTypedCap) {

@@ -2,11 +2,11 @@
 // stored custom curves and "应用" on a new-protocol cooler.
 #include "screens/temperature_setting.h"
 
+#include "advanced_view_fixture.h"
 #include "common/const.h"
 #include "components/pop_route.h"
 #include "protocol/device_commands.h"
 #include "screens/water_fan_control.h"
-#include "screens_fixture.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -14,35 +14,6 @@
 
 namespace polarune::app {
 namespace {
-
-class AdvancedViewTest : public ScreensTest {
- protected:
-  void SetUp() override {
-    ScreensTest::SetUp();
-    global.fan.version = 3;
-    global.config.isAdvanced = true;
-  }
-  TemperatureSetting* open(int kind, int scheme) {
-    global.config.modeIndex = kind;
-    global.config.schemeIndex = scheme;
-    return screen = show(new TemperatureSetting);
-  }
-  CurvePointRow* points() { return screen->advancedView()->points(); }
-  void chooseScheme(int scheme) {
-    QComboBox* box = points()->schemeBox();
-    box->setFocus();
-    QTest::keyClick(box, Qt::Key_Home);
-    for (int i = 0; i < scheme; ++i) {
-      QTest::keyClick(box, Qt::Key_Down);
-    }
-  }
-  // The y of chart point i of the curve series.
-  double chartY(int i) {
-    return screen->advancedView()->chart()->description().series.value(0).points.value(i).y();
-  }
-
-  TemperatureSetting* screen = nullptr;
-};
 
 TEST_F(AdvancedViewTest, CustomPointCommitsWithTheCapOfItsKind) {
   struct Case {

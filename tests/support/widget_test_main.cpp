@@ -1,3 +1,5 @@
+// The main of every test program that draws widgets: one QApplication, the program's own
+// style sheet and the CJK font the texts are measured in.
 #include "components/app_style.h"
 
 #include <QApplication>
