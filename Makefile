@@ -28,7 +28,12 @@ build: configure
 # the tests labelled "threads" and what they run (target threaded-tests), at -O1, which
 # compiles no slower than -O0 under TSan and runs the tests faster; sanitizers/tsan.supp
 # names the uninstrumented system libraries whose own threads TSan cannot follow.
-SAN_CMAKE = -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPOLARUNE_BENCH=OFF $(CMAKE_FLAGS)
+# SAN_DEBUG_INFO: line tables are all a sanitizer's report needs (function, file and line of
+# every frame, inlined ones too) and compile a third faster than full debug information;
+# make asan SAN_DEBUG_INFO=-g for a tree to step through in a debugger.
+SAN_DEBUG_INFO ?= -g1
+SAN_CMAKE = -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPOLARUNE_BENCH=OFF \
+  -DCMAKE_CXX_FLAGS_DEBUG="$(SAN_DEBUG_INFO)" -DCMAKE_C_FLAGS_DEBUG="$(SAN_DEBUG_INFO)" $(CMAKE_FLAGS)
 
 asan: deps
 	cmake -S . -B build-asan $(SAN_CMAKE) -DPOLARUNE_SANITIZE=address,undefined
@@ -37,7 +42,7 @@ asan: deps
 
 tsan: deps
 	cmake -S . -B build-tsan $(SAN_CMAKE) -DPOLARUNE_SANITIZE=thread \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1"
+	  -DCMAKE_CXX_FLAGS_DEBUG="$(SAN_DEBUG_INFO) -O1" -DCMAKE_C_FLAGS_DEBUG="$(SAN_DEBUG_INFO) -O1"
 	cmake --build build-tsan -j $(JOBS) --target threaded-tests
 	cd build-tsan && TSAN_OPTIONS="suppressions=$(CURDIR)/sanitizers/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
 	  ctest --output-on-failure --timeout 600 -j $(JOBS) -L threads
@@ -50,7 +55,8 @@ bench: deps
 # libFuzzer targets, built with clang; FUZZ_SECONDS per target. At -O1: the code each
 # target calls runs several times faster than at -O0, so more inputs are tried per second.
 FUZZ_SECONDS ?= 60
-fuzz: deps
+fuzz:
+	scripts/install-deps fuzz
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DCMAKE_C_FLAGS_DEBUG="-g -O1" \
 	  -DPOLARUNE_FUZZ=ON -DPOLARUNE_TESTS=OFF -DPOLARUNE_BENCH=OFF $(CMAKE_FLAGS)
@@ -65,6 +71,7 @@ screenshots: build
 	scripts/screenshots $(BUILD)
 
 format:
+	scripts/install-deps format
 	git ls-files '*.cpp' '*.h' '*.c' | xargs clang-format -i
 
 clean:
