@@ -23,11 +23,19 @@ bool MainWindow::open(const QString& title, int x, int y, int width, int height,
   setWindowTitle(title);
   // The client area gets the given size; the frame, if any, goes around it.
   setGeometry(x, y, width, height);
+  // The window is mapped before the app module and the plug-ins are loaded: its first frame
+  // needs neither (the app fills the view once its start-up is done), and the desktop shows
+  // it that much sooner.
+  if (show) {
+    this->show();
+    activateWindow();
+  }
 
   controller_ = std::make_unique<engine::ViewController>(width, height, project_);
   if (!controller_->engine() || !controller_->view()) {
     *error = controller_->error();
     controller_.reset();
+    hide();
     return false;
   }
   registerPlugins(*controller_->engine());
@@ -35,10 +43,7 @@ bool MainWindow::open(const QString& title, int x, int y, int width, int height,
   QWidget* view = controller_->view();
   layout()->addWidget(view);
   setFocusProxy(view);
-  if (show) {
-    this->show();
-    activateWindow();
-  }
+  if (show) view->show();
   view->setFocus();
   return controller_->engine()->runApp(view, error);
 }

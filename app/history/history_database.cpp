@@ -155,6 +155,10 @@ void HistoryDatabase::prepare() {
   db_ = std::make_unique<SqliteDb>(options_.path, false);
   // Reading the header and the schema fails on a damaged file or one that is not a database.
   db_->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
+  // The open's quick_check reads every page, and SQLite keeps up to 2 MB of them by default,
+  // for the whole run. A flush touches a few pages and a chart reads one range, so a small
+  // cache costs nothing measurable; the system's file cache holds the rest.
+  db_->exec("PRAGMA cache_size=-256;");
   {
     SqliteStmt check(*db_, "PRAGMA quick_check(1)");
     if (check.step() && check.text(0) != "ok") {
