@@ -3,8 +3,8 @@
 namespace polarune::app {
 
 ControlSignals& ControlSignals::instance() {
-  static ControlSignals signals;
-  return signals;
+  static ControlSignals published;
+  return published;
 }
 
 }  // namespace polarune::app
