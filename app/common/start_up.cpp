@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/const.h"
+#include "common/first_language.h"
 #include "common/global.h"
 #include "common/log_util.h"
 #include "common/my_localizations.h"
@@ -20,14 +21,18 @@ namespace polarune::app {
 void StartUp::loadConfig() {
   Global& global = Global::instance();
   auto stored = NativeMethod::instance().getString("KConfig");
+  nlohmann::ordered_json record;
   if (stored && !stored->empty()) {
     auto parsed = nlohmann::ordered_json::parse(*stored, nullptr, false);
     if (!parsed.is_discarded() && parsed.is_object()) {
       global.config = Config::fromJson(parsed);
+      record = std::move(parsed);
     } else {
       LogUtil::info("KConfig is not a settings object; defaults used");
     }
   }
+  // Without a language choice of its own, the program speaks the system's language.
+  global.config.langCode = startLanguage(&record, systemLocaleName());
   // A saved custom curve is used by the automatic control from the start, not only after
   // a curve screen has been opened.
   Const::applyCustomRows(global.config);

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "common/const.h"
+#include "common/first_language.h"
 #include "common/global.h"
 #include "common/my_localizations.h"
 #include "common/native_method.h"
@@ -70,7 +71,10 @@ TEST_F(StartUpTest, FirstRunFillsGlobalAndPrintsTheIdentityLine) {
   bridge.answerStartUp("Linux 6.1.0");
   const std::string out = runStartUp();
   Global& g = Global::instance();
-  EXPECT_EQ(g.config.toJsonText(), Config().toJsonText());
+  // A new record, in the system's language.
+  Config expected;
+  expected.langCode = languageOfLocale(systemLocaleName());
+  EXPECT_EQ(g.config.toJsonText(), expected.toJsonText());
   EXPECT_FALSE(g.user.has_value());
   EXPECT_EQ(g.platform, "Linux 6.1.0");
   EXPECT_EQ(g.softVersion, "1.0.0");

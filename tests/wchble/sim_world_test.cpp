@@ -168,6 +168,13 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{R"({"coolers": [{"name": "A", "id": "1"}, {"name": "B", "id": "1"}]})",
                    "coolers[1].id"},
         BrokenCase{R"({"humidity": 120})", "humidity"},
+        // Temperatures outside what a CPU or a room can read.
+        BrokenCase{R"({"cpuTemperature": 1e308})", "cpuTemperature: must be between -40 and 150"},
+        BrokenCase{R"({"cpuTemperature": [40, -41]})", "cpuTemperature[1]"},
+        BrokenCase{R"({"cpuTemperature": {"steps": [40, 151]}})", "cpuTemperature.steps[1]"},
+        BrokenCase{R"({"ambient": -300})", "ambient: must be between -40 and 60"},
+        BrokenCase{R"({"coolers": [{"name": "A", "id": "1", "ambient": 61}]})",
+                   "coolers[0].ambient"},
         BrokenCase{R"({"cpuTemperature": {"steps": []}})", "cpuTemperature.steps"},
         BrokenCase{R"({"cpuTemperature": {"steps": [40], "readingsEach": 0}})", "readingsEach"},
         BrokenCase{R"({"coolers": [{"name": "A", "id": "1", "rssi": 10}]})", "coolers[0].rssi"},

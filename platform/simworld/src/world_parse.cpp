@@ -26,6 +26,31 @@ double number(const json& v, const std::string& where) {
   return v.get<double>();
 }
 
+// Temperatures the thermal model can take: a CPU sensor and a room on this planet, not a
+// typing slip such as 1e308 that would run the model off to infinity.
+constexpr double kCpuLowest = -40;
+constexpr double kCpuHighest = 150;
+constexpr double kRoomLowest = -40;
+constexpr double kRoomHighest = 60;
+
+double within(const json& v, const std::string& where, double lo, double hi, const char* unit) {
+  const double n = number(v, where);
+  if (!(n >= lo && n <= hi)) {
+    char range[64];
+    std::snprintf(range, sizeof range, "must be between %g and %g %s", lo, hi, unit);
+    fail(where, range);
+  }
+  return n;
+}
+
+double cpuTemperature(const json& v, const std::string& where) {
+  return within(v, where, kCpuLowest, kCpuHighest, "°C");
+}
+
+double roomTemperature(const json& v, const std::string& where) {
+  return within(v, where, kRoomLowest, kRoomHighest, "°C");
+}
+
 int integer(const json& v, const std::string& where, int lo, int hi) {
   if (!v.is_number_integer()) fail(where, "must be a whole number");
   const auto n = v.get<long long>();
@@ -60,20 +85,20 @@ std::vector<double> cpuSteps(const json& v) {
     fail("cpuTemperature", "holds more than a million readings");
   std::vector<double> out;
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    const double t = number(steps[i], "cpuTemperature.steps[" + std::to_string(i) + "]");
+    const double t = cpuTemperature(steps[i], "cpuTemperature.steps[" + std::to_string(i) + "]");
     out.insert(out.end(), static_cast<std::size_t>(each), t);
   }
   return out;
 }
 
 std::vector<double> cpuReadings(const json& v) {
-  if (v.is_number()) return {v.get<double>()};
+  if (v.is_number()) return {cpuTemperature(v, "cpuTemperature")};
   if (v.is_object()) return cpuSteps(v);
   if (!v.is_array() || v.empty())
     fail("cpuTemperature", "must be a number or a non-empty list of numbers");
   std::vector<double> out;
   for (std::size_t i = 0; i < v.size(); ++i) {
-    out.push_back(number(v[i], "cpuTemperature[" + std::to_string(i) + "]"));
+    out.push_back(cpuTemperature(v[i], "cpuTemperature[" + std::to_string(i) + "]"));
   }
   return out;
 }
@@ -148,7 +173,7 @@ coolersim::CoolerConfig cooler(const json& v, const std::string& where, double a
     c.rejectWrites = boolean(v["rejectWrites"], where + ".rejectWrites");
   if (v.contains("failOpen")) c.failOpen = boolean(v["failOpen"], where + ".failOpen");
   c.ambient = ambient;
-  if (v.contains("ambient")) c.ambient = number(v["ambient"], where + ".ambient");
+  if (v.contains("ambient")) c.ambient = roomTemperature(v["ambient"], where + ".ambient");
   if (v.contains("ignoreAutoCommands"))
     c.ignoreAutoCommands = boolean(v["ignoreAutoCommands"], where + ".ignoreAutoCommands");
   if (v.contains("flap")) c.flap = flap(v["flap"], where + ".flap");
@@ -166,7 +191,7 @@ std::optional<World> parseWorld(std::string_view jsonText, std::string* problem)
     World w;
     if (doc.contains("radio")) w.radio = boolean(doc["radio"], "radio");
     if (doc.contains("cpuTemperature")) w.cpuTemperatures = cpuReadings(doc["cpuTemperature"]);
-    if (doc.contains("ambient")) w.ambient = number(doc["ambient"], "ambient");
+    if (doc.contains("ambient")) w.ambient = roomTemperature(doc["ambient"], "ambient");
     if (doc.contains("humidity")) {
       const double h = number(doc["humidity"], "humidity");
       if (h < 0 || h > 100) fail("humidity", "must be between 0 and 100");
