@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QColor>
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QLocale>
 #include <QPalette>
 #include <QPointer>
@@ -27,6 +28,7 @@
 #include "components/show_window.h"
 #include "control/applied_watch.h"
 #include "control/controller.h"
+#include "control/sleep_hand_over.h"
 #include "history/history_service.h"
 #include "polarune/engine/app_entry.h"
 #include "scripting/cooler_interface.h"
@@ -107,8 +109,10 @@ extern "C" int PolaruneAppMain(const polarune::engine::AppContext* context) {
   installAppStyleSheet();
   // The control belongs to the process, not to the window: it starts once start-up is done
   // and stops only when the program ends.
-  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit,
-                   [] { Controller::instance().stop(); });
+  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
+    SleepHandOver::instance().stop();
+    Controller::instance().stop();
+  });
   const bool background =
       std::find(context->arguments.begin(), context->arguments.end(),
                 BackgroundMode::kBackgroundArgument) != context->arguments.end();
@@ -125,6 +129,9 @@ extern "C" int PolaruneAppMain(const polarune::engine::AppContext* context) {
     alerts.notFollowingKnown = true;
     alerts.notFollowingSince = [] { return AppliedWatch::instance().otherValuesSince(); };
     Controller::instance().start();
+    // Sleep and wake as logind announces them on the system bus: the cooler is handed over
+    // before sleep and taken back after wake. Without logind the program runs as before.
+    SleepHandOver::instance().start(QDBusConnection::systemBus());
     // Panels and scripts read and switch the cooler through the session bus.
     ScriptingService::instance().start();
     if (root) {

@@ -78,6 +78,8 @@ void AlertMonitor::stop() {
   log_.reset();
   rules_ = AlertRules();
   inputs_ = AlertInputs();
+  paused_ = false;
+  countFrom_.reset();
   store_ = nullptr;
   started_ = false;
 }
@@ -110,7 +112,16 @@ void AlertMonitor::onFrame(int kind) {
   evaluate();
 }
 
+void AlertMonitor::pause() { paused_ = true; }
+
+void AlertMonitor::resume() {
+  if (!paused_) return;
+  paused_ = false;
+  countFrom_ = now();
+}
+
 void AlertMonitor::evaluate() {
+  if (paused_) return;
   const Global& g = Global::instance();
   inputs_.autoConnect = g.config.autoConnect();
   inputs_.connected = !g.blueConnectName.empty();
@@ -120,6 +131,15 @@ void AlertMonitor::evaluate() {
   inputs_.leftPlate = g.fan.letftPanelTemp;
   inputs_.rightPlate = g.fan.rightPanelTemp;
   inputs_.notFollowingSince = notFollowingSince();
+  if (countFrom_) {
+    // Times from before the last wake count from the wake.
+    if (inputs_.lastStatusFrame && *inputs_.lastStatusFrame < *countFrom_) {
+      inputs_.lastStatusFrame = countFrom_;
+    }
+    if (inputs_.notFollowingSince && *inputs_.notFollowingSince < *countFrom_) {
+      inputs_.notFollowingSince = countFrom_;
+    }
+  }
   apply(rules_.evaluate(inputs_, now()));
 }
 

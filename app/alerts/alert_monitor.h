@@ -73,6 +73,13 @@ class AlertMonitor {
   // Looks at the current state once (the signals call it; tests may too).
   void evaluate();
 
+  // Over the machine's sleep: nothing is raised or recovered while paused. On resume the
+  // grace-time rules (link lost, not following) count from that moment, so a night of sleep
+  // is not a lost link, while a link that does not come back still raises after its grace.
+  void pause();
+  void resume();
+  bool paused() const { return paused_; }
+
  private:
   AlertMonitor() = default;
   void onFrame(int kind);
@@ -80,6 +87,8 @@ class AlertMonitor {
   void showInStatusNotes() const;
 
   bool started_ = false;
+  bool paused_ = false;
+  std::optional<AlertTime> countFrom_;
   bool quitHooked_ = false;
   PreferenceStore* store_ = nullptr;
   AlertRules rules_;

@@ -9,6 +9,8 @@
 #include "components/number_text.h"
 #include "components/palette_roles.h"
 #include "components/status_cell.h"
+#include "control/control_signals.h"
+#include "control/sleep_hand_over.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -55,6 +57,9 @@ BottomBar::BottomBar(QWidget* parent)
   alertMarker_->hide();
   layout->addWidget(alertMarker_, 0);
   alertSubscription_ = AlertMonitor::instance().changed.listen([this](const int&) { refresh(); });
+  // No ticks over the night: the bar redraws when the sleep phase moves on.
+  sleepSubscription_ =
+      ControlSignals::instance().sleep.listen([this](const SleepChanged&) { refresh(); });
   modeName_->setObjectName("modeNameLabel");
   setStyleRole(modeName_, "statusCell");
   layout->addWidget(modeName_, 0);
@@ -82,7 +87,9 @@ void BottomBar::refresh() {
     cells_[i]->setToolTip(cells_[i]->text());
     cells_[i]->setAccessibleName(cells_[i]->text() + " " + QString::fromUtf8(kCells[i].unit));
   }
-  modeName_->setText(app::tr(Util::getModeName()));
+  // Handing over before sleep or reconnecting after wake says more than the last mode.
+  const QString sleep = SleepHandOver::phaseShortText(SleepHandOver::instance().phase());
+  modeName_->setText(sleep.isEmpty() ? app::tr(Util::getModeName()) : sleep);
   const QString alerts = AlertMonitor::instance().summary();
   alertMarker_->setToolTip(alerts);
   alertMarker_->setAccessibleName(app::tr("告警"));

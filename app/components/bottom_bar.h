@@ -33,6 +33,7 @@ class BottomBar : public QWidget {
   AppliedMark* applied_;  // whether the cooler follows the automatic command
   Subscription subscription_;
   Subscription alertSubscription_;
+  Subscription sleepSubscription_;
 };
 
 }  // namespace polarune::app

@@ -186,6 +186,7 @@ void LineChart::paintEvent(QPaintEvent* event) {
   // a margin keeps the dots on the edges whole.
   p.setClipRect(l.plot.adjusted(-6, -6, 6, 6));
   const QRectF dirty = event->rect();
+  paintSpans(p, l, d);
   for (const Series& s : d.series) {
     paintSeries(p, l, s, dirty);
   }
@@ -344,6 +345,17 @@ void LineChart::paintSeries(QPainter& p, const Layout& l, const Series& s, const
       p.setBrush(colorAt(s.colors, right > left ? (pt.x() - left) / (right - left) : 0));
       p.drawEllipse(pt, 4, 4);
     }
+  }
+}
+
+void LineChart::paintSpans(QPainter& p, const Layout& l, const Description& d) {
+  for (const Span& s : d.spans) {
+    const double from = std::max(l.map({s.from, d.y.min}).x(), l.plot.left());
+    const double to = std::min(l.map({s.to, d.y.min}).x(), l.plot.right());
+    if (to <= from) continue;
+    QColor fill = s.color;
+    fill.setAlphaF(0.14);
+    p.fillRect(QRectF(QPointF(from, l.plot.top()), QPointF(to, l.plot.bottom())), fill);
   }
 }
 

@@ -55,6 +55,7 @@ class LineChart : public QWidget {
   void paintSeries(QPainter& p, const chart::Layout& l, const chart::Series& s,
                    const QRectF& dirty);
   void paintMarkers(QPainter& p, const chart::Layout& l, const chart::Description& d);
+  void paintSpans(QPainter& p, const chart::Layout& l, const chart::Description& d);
   void paintTooltip(QPainter& p, const chart::Layout& l, const chart::Description& d);
 
   chart::Description shown() const;

@@ -59,6 +59,15 @@ struct Marker {
   QString text;
 };
 
+// A stretch of x marked on a time chart (the machine asleep): a faint band in its colour
+// over the plot's height; its text shows while the pointer is inside it.
+struct Span {
+  double from = 0;
+  double to = 0;
+  QColor color;
+  QString text;
+};
+
 // One line of a tooltip: its text and colour; nullopt shows nothing for that point.
 struct TooltipLine {
   QString text;
@@ -100,6 +109,7 @@ struct Description {
   // A second y axis on the right (the right labels are then asked at its steps).
   std::optional<Axis> y2;
   QVector<Marker> markers;
+  QVector<Span> spans;  // drawn under the series
   // Whether a new description glides from the shown one (off for live time charts).
   bool animate = true;
   // For screen readers: the chart's translated name, and the name and unit of the x values

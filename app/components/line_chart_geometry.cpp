@@ -156,6 +156,11 @@ QVector<TooltipLine> hoverReadout(const Description& d, const Layout& layout, QP
         lines.push_back({m.text, m.color});
       }
     }
+    for (const Span& s : d.spans) {
+      const double from = layout.map({s.from, d.y.min}).x();
+      const double to = layout.map({s.to, d.y.min}).x();
+      if (pointer.x() >= from && pointer.x() <= to) lines.push_back({s.text, s.color});
+    }
   }
   if (d.tooltipTitle && !lines.isEmpty()) {
     const double x = touches.isEmpty()

@@ -97,6 +97,8 @@ inline const QColor kEventDisconnect = kNeutralStrong;
 inline const QColor kEventWatchdog(0xE6, 0x51, 0x00);
 inline const QColor kEventMode = kPrimary;
 inline const QColor kEventAlert(0xF4, 0x43, 0x36);
+// The machine's sleep on a time chart: a faint band, the night of a cooler that was handed over.
+inline const QColor kSleepBand(0x39, 0x49, 0xAB);
 
 // The settings' drawn icons: a deeper blue than kPrimary, so the thin strokes keep their
 // contrast on the white page and on the platform's window grey alike.

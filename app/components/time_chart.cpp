@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "common/my_localizations.h"
 #include "components/chart_common.h"
@@ -40,6 +41,30 @@ double gapAfter(const history::RangeData& data) {
 }
 
 }  // namespace
+
+QVector<Span> sleepSpans(const std::vector<history::Event>& events, double fromMs, double toMs) {
+  QVector<Span> spans;
+  // A night that began before the shown range starts at its left edge.
+  std::optional<double> asleepAt;
+  bool seenAny = false;
+  for (const history::Event& e : events) {
+    const double t = static_cast<double>(e.timeMs);
+    if (e.kind == "asleep") {
+      if (!asleepAt) asleepAt = t;
+      seenAny = true;
+    } else if (e.kind == "awake") {
+      const double from = asleepAt ? *asleepAt : (seenAny ? t : fromMs);
+      if (t > from) spans.push_back({from, t, palette::kSleepBand, app::tr("睡眠")});
+      asleepAt.reset();
+      seenAny = true;
+    }
+  }
+  // Still asleep as far as the history knows (the program ended during the night).
+  if (asleepAt && toMs > *asleepAt) {
+    spans.push_back({*asleepAt, toMs, palette::kSleepBand, app::tr("睡眠")});
+  }
+  return spans;
+}
 
 QColor seriesColor(Metric m) {
   switch (m) {
@@ -219,6 +244,8 @@ Description timeChart(const history::RangeData& data, const std::vector<Metric>&
       d.markers.push_back({static_cast<double>(e.timeMs), style.color, text});
     }
   }
+
+  d.spans = sleepSpans(data.events, d.x.min, d.x.max);
 
   const bool aggregated = data.aggregated;
   d.tooltip = [series, bandCount](int index, QPointF p) -> std::optional<TooltipLine> {

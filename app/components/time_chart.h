@@ -28,6 +28,10 @@ QString timeLabel(history::Range r, double ms);
 // How far past the newest point the axis reaches, so live points have room to land.
 std::int64_t liveRoomMs(history::Range r);
 
+// The machine's nights among `events` ("asleep" to the next "awake") as bands between
+// fromMs and toMs; an "awake" with no "asleep" before it in the range starts at fromMs.
+QVector<Span> sleepSpans(const std::vector<history::Event>& events, double fromMs, double toMs);
+
 // The description of `data` for the shown series, with the x axis [axisEndMs - span,
 // axisEndMs].
 Description timeChart(const history::RangeData& data, const std::vector<history::Metric>& shown,

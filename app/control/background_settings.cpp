@@ -12,6 +12,7 @@ BackgroundSettings BackgroundSettings::load(const PreferenceStore* store) {
   s.keepRunning = store->getString(kKeepRunningKey).value_or("") == "true";
   const std::string mode = store->getString(kExitModeKey).value_or("");
   if (mode == "0" || mode == "1" || mode == "2") s.exitMode = mode[0] - '0';
+  s.handOverBeforeSleep = store->getString(kHandOverBeforeSleepKey).value_or("") != "false";
   return s;
 }
 
@@ -21,6 +22,7 @@ bool BackgroundSettings::save(PreferenceStore* store) const {
   auto note = [&stored](bool ok) { stored = stored && ok; };
   store->setString(kKeepRunningKey, keepRunning ? "true" : "false", note);
   store->setString(kExitModeKey, exitMode ? std::to_string(*exitMode) : "", note);
+  store->setString(kHandOverBeforeSleepKey, handOverBeforeSleep ? "true" : "false", note);
   return stored;
 }
 

@@ -43,12 +43,49 @@ void ControlLoop::start() {
       native.bleReceive().listen([this](const std::vector<int>& f) { onBleReceive(f); }));
 }
 
+void ControlLoop::suspend() {
+  if (suspended_) return;
+  suspended_ = true;
+  ++epoch_;
+  timer_.reset();
+  Global& global = Global::instance();
+  global.tempers.clear();
+  global.newModeSecondTempers.clear();
+  global.cmdCount.clear();
+}
+
+void ControlLoop::resume() {
+  if (!suspended_) return;
+  suspended_ = false;
+  Global& global = Global::instance();
+  global.tempers.clear();
+  global.newModeSecondTempers.clear();
+  global.cmdCount.clear();
+  lastDisconnectTime_ = ControlClock::current().now();
+  timer_ = ControlClock::current().every(kTickPeriod, [this] { tick(); });
+  tick();
+}
+
+bool ControlLoop::reconnectNow() {
+  Global& global = Global::instance();
+  NativeMethod& native = NativeMethod::instance();
+  const std::string autoName = global.config.autoConnectName();
+  if (!global.config.autoConnect() || autoName.empty()) return false;
+  if (global.scanResultList.empty()) {
+    native.scan();
+    lastScanTime_ = ControlClock::current().now();
+  }
+  native.connect(autoName);
+  lastDisconnectTime_ = ControlClock::current().now();
+  return true;
+}
+
 void ControlLoop::tick() {
   Global& global = Global::instance();
   NativeMethod& native = NativeMethod::instance();
   // The tick does not wait for the reading; a failed reading runs no handler.
-  native.cpuTemper([this, alive = alive_](std::optional<double> t) {
-    if (t && *alive) cpuHandler(*t);
+  native.cpuTemper([this, alive = alive_, epoch = epoch_](std::optional<double> t) {
+    if (t && *alive && epoch == epoch_) cpuHandler(*t);
   });
   eventBus.fire(UpdateBottomBarEvent{});
   eventBus.fire(TemperChangeEvent{});

@@ -33,6 +33,20 @@ class ControlLoop {
   void start();
   bool started() const { return static_cast<bool>(timer_); }
 
+  // Before the machine sleeps: no more ticks, so no watchdog and no automatic command, and
+  // the sample windows are emptied. The bridge's calls are still heard (a link that drops
+  // during sleep is noted).
+  void suspend();
+  bool suspended() const { return suspended_; }
+  // After wake: the windows start empty (no command from last night's readings), a tick
+  // runs at once and the usual one every period after it. Auto-connect's pause counts from
+  // now, so the reconnect the wake asks for is the only one until the pause is over.
+  void resume();
+  // Connects the auto-connect cooler now, scanning first when no scan result is known (as
+  // auto-connect does); the next try waits the usual pause. False when auto-connect is off
+  // or names no cooler.
+  bool reconnectNow();
+
   // One tick of the loop; the timer calls it.
   void tick();
   // The reading `t` of the CPU temperature, asked for by a tick.
@@ -52,6 +66,9 @@ class ControlLoop {
   ControlClock::TimePoint lastDisconnectTime_;
   ControlClock::TimePoint lastScanTime_;
   int frameCount_ = 0;
+  bool suspended_ = false;
+  // Counts suspends: a reading asked for before the machine slept is dropped when it lands.
+  int epoch_ = 0;
   std::unique_ptr<ControlClock::Repeating> timer_;
   std::vector<Subscription> subscriptions_;
   // Readings that arrive after the loop has gone are dropped.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/subscription.h"
+#include "control/sleep_decision.h"
 
 namespace polarune::app {
 
@@ -60,6 +61,12 @@ struct BlockWriteSent {
   std::string hex;
 };
 
+// The program's part in the machine's sleep moved on (handing over, asleep, reconnecting
+// after wake, awake again).
+struct SleepChanged {
+  SleepPhase phase = SleepPhase::Awake;
+};
+
 class ControlSignals {
  public:
   static ControlSignals& instance();
@@ -72,6 +79,7 @@ class ControlSignals {
   Broadcast<LinkChanged> link;
   Broadcast<CommandWritten> commandWritten;
   Broadcast<BlockWriteSent> blockWriteSent;
+  Broadcast<SleepChanged> sleep;
 };
 
 }  // namespace polarune::app

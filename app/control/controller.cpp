@@ -20,6 +20,14 @@ void Controller::start() {
 
 void Controller::stop() { loop_.reset(); }
 
+void Controller::suspend() {
+  if (loop_) loop_->suspend();
+}
+
+void Controller::resume() {
+  if (loop_) loop_->resume();
+}
+
 ControlState Controller::state() const {
   const Global& global = Global::instance();
   ControlState s;

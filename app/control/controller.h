@@ -44,6 +44,10 @@ class Controller {
 
   ControlState state() const;
 
+  // Around the machine's sleep (ControlLoop::suspend / resume); nothing without a loop.
+  void suspend();
+  void resume();
+
   // The same operations the screens use. `mode` 0..2: document, entertainment, expert.
   void switchMode(int mode);
   // Connects the named cooler; an empty name means the auto-connect cooler.

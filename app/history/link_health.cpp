@@ -35,7 +35,15 @@ void LinkHealth::watch() {
   }));
   subscriptions_.push_back(
       native.disConnected().listen([this](const NoArguments&) { onDisconnected(); }));
+  // A link the control gave up on itself (after wake, when the bridge says it is gone).
+  subscriptions_.push_back(control.link.listen([this](const LinkChanged& l) {
+    if (!l.connected) onDisconnected();
+  }));
+  subscriptions_.push_back(control.sleep.listen(
+      [this](const SleepChanged& s) { onSleeping(s.phase != SleepPhase::Awake); }));
 }
+
+void LinkHealth::onSleeping(bool sleeping) { sleeping_ = sleeping; }
 
 std::int64_t LinkHealth::dayOf(std::int64_t utcMs) {
   return QDateTime::fromMSecsSinceEpoch(utcMs).date().toJulianDay();
@@ -46,9 +54,12 @@ void LinkHealth::onConnected(const std::string& name) {
   if (connected_ && name == name_) return;  // the same link announced again
   if (hadConnection_) {
     const std::int64_t today = dayOf(now);
-    if (today != reconnectDay_) reconnects_ = 0;
+    if (today != reconnectDay_) {
+      reconnects_ = 0;
+      wakeReconnects_ = 0;
+    }
     reconnectDay_ = today;
-    ++reconnects_;
+    ++(sleeping_ ? wakeReconnects_ : reconnects_);
   }
   hadConnection_ = true;
   connected_ = true;
@@ -94,6 +105,7 @@ LinkHealthSnapshot LinkHealth::snapshot() const {
   s.framesLastMinute = connected_ ? static_cast<int>(frames_.size()) : 0;
   if (connected_ && lastFrame_) s.lastFrameAgeMs = std::max<std::int64_t>(0, now - *lastFrame_);
   s.reconnectsToday = dayOf(now) == reconnectDay_ ? reconnects_ : 0;
+  s.wakeReconnectsToday = dayOf(now) == reconnectDay_ ? wakeReconnects_ : 0;
   s.failedCommands = failedCommands_;
   s.rssi = connected_ ? rssi_ : std::nullopt;
   return s;
@@ -108,6 +120,9 @@ std::string LinkHealth::summary() const {
             QString::number(static_cast<double>(*s.lastFrameAgeMs) / 1000.0, 'f', 1) + " s";
   }
   text += " · " + app::tr("今日重连") + " " + QString::number(s.reconnectsToday);
+  if (s.wakeReconnectsToday > 0) {
+    text += " · " + app::tr("唤醒后重连") + " " + QString::number(s.wakeReconnectsToday);
+  }
   if (s.rssi) text += " · RSSI " + QString::number(*s.rssi) + " dBm";
   return text.toStdString();
 }

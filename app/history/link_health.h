@@ -23,7 +23,8 @@ struct LinkHealthSnapshot {
   std::optional<std::int64_t> connectedSinceMs;  // UTC ms
   int framesLastMinute = 0;
   std::optional<std::int64_t> lastFrameAgeMs;
-  int reconnectsToday = 0;
+  int reconnectsToday = 0;      // after a drop while the machine was awake
+  int wakeReconnectsToday = 0;  // after the machine's sleep (the link always drops then)
   int failedCommands = 0;
   std::optional<int> rssi;  // dBm
 };
@@ -45,6 +46,9 @@ class LinkHealth {
   void onFrame();
   void onCommandFailed();
   void onRssi(std::optional<int> dBm);
+  // Whether the machine is asleep or just woke (from handing over until the cooler is back):
+  // a connection made then counts as a reconnect after wake, not after a drop.
+  void onSleeping(bool sleeping);
 
   LinkHealthSnapshot snapshot() const;
   // One line for the device list ("" while no cooler is connected).
@@ -64,6 +68,8 @@ class LinkHealth {
   bool hadConnection_ = false;
   std::int64_t reconnectDay_ = 0;
   int reconnects_ = 0;
+  int wakeReconnects_ = 0;
+  bool sleeping_ = false;
   int failedCommands_ = 0;
   std::optional<int> rssi_;
   std::vector<Subscription> subscriptions_;

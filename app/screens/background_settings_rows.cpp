@@ -67,11 +67,13 @@ BackgroundSettingsRows::BackgroundSettingsRows(QWidget* parent)
     : QWidget(parent),
       keepRunning_(new ToggleSwitch),
       startAtLogin_(new ToggleSwitch),
-      exitMode_(new QComboBox) {
+      exitMode_(new QComboBox),
+      sleepHandOver_(new ToggleSwitch) {
   setObjectName("backgroundSettingsRows");
   keepRunning_->setObjectName("keepRunningSwitch");
   startAtLogin_->setObjectName("startAtLoginSwitch");
   exitMode_->setObjectName("exitModeCombo");
+  sleepHandOver_->setObjectName("sleepHandOverSwitch");
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(0);
@@ -79,6 +81,7 @@ BackgroundSettingsRows::BackgroundSettingsRows(QWidget* parent)
   v->addWidget(settingsRow(this, "startAtLoginTile", &startAtLoginTitle_, startAtLogin_,
                            &startAtLoginPath_));
   v->addWidget(settingsRow(this, "exitModeTile", &exitModeTitle_, exitMode_));
+  v->addWidget(settingsRow(this, "sleepHandOverTile", &sleepHandOverTitle_, sleepHandOver_));
   for (int i = 0; i < 4; ++i) exitMode_->addItem(QString());
 
   // The title labels the choice (a screen reader's "labelled by").
@@ -86,6 +89,8 @@ BackgroundSettingsRows::BackgroundSettingsRows(QWidget* parent)
   connect(keepRunning_, &ToggleSwitch::clicked, this, &BackgroundSettingsRows::setKeepRunning);
   connect(startAtLogin_, &ToggleSwitch::clicked, this, &BackgroundSettingsRows::setStartAtLogin);
   connect(exitMode_, &QComboBox::activated, this, &BackgroundSettingsRows::setExitMode);
+  connect(sleepHandOver_, &ToggleSwitch::clicked, this,
+          &BackgroundSettingsRows::setHandOverBeforeSleep);
   events_ = eventBus.on<LangChangeEvent>([this](const LangChangeEvent&) { refresh(); });
   refresh();
 }
@@ -115,6 +120,13 @@ void BackgroundSettingsRows::refresh() {
   exitMode_->setAccessibleName(exitModeTitle_->text());
   for (int i = 0; i < 4; ++i) exitMode_->setItemText(i, app::tr(kExitChoices[i]));
   exitMode_->setCurrentIndex(s.exitMode ? *s.exitMode + 1 : 0);
+
+  // Only a chosen exit mode can be handed over; with none there is nothing to switch.
+  sleepHandOverTitle_->setText(app::tr("睡眠前也交给散热器"));
+  sleepHandOver_->setAccessibleName(sleepHandOverTitle_->text());
+  sleepHandOver_->setChecked(s.sleepMode().has_value());
+  sleepHandOver_->setEnabled(s.exitMode.has_value());
+  sleepHandOver_->update();
 }
 
 void BackgroundSettingsRows::setKeepRunning(bool on) {
@@ -140,6 +152,13 @@ void BackgroundSettingsRows::setStartAtLogin(bool on) {
 void BackgroundSettingsRows::setExitMode(int index) {
   BackgroundSettings s = BackgroundSettings::current();
   s.exitMode = index >= 1 && index <= 3 ? BackgroundSettings::ExitMode(index - 1) : std::nullopt;
+  s.save(StorageManager::sharedPreferences());
+  refresh();
+}
+
+void BackgroundSettingsRows::setHandOverBeforeSleep(bool on) {
+  BackgroundSettings s = BackgroundSettings::current();
+  s.handOverBeforeSleep = on;
   s.save(StorageManager::sharedPreferences());
   refresh();
 }

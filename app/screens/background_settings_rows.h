@@ -2,7 +2,8 @@
 
 // The advanced settings' rows for a program people leave running: keep running in the
 // background when the window is closed, start at login (the real state of the autostart
-// file), and what the cooler is switched to when the program ends. Stored outside
+// file), what the cooler is switched to when the program ends, and whether it is also
+// switched to it before the machine sleeps. Stored outside
 // "KConfig" (control/background_settings.h); everything off by default.
 
 #include "common/subscription.h"
@@ -32,14 +33,17 @@ class BackgroundSettingsRows : public QWidget {
   void setKeepRunning(bool on);
   void setStartAtLogin(bool on);
   void setExitMode(int index);
+  void setHandOverBeforeSleep(bool on);
 
   ToggleSwitch* keepRunning_;
   ToggleSwitch* startAtLogin_;
   QComboBox* exitMode_;
+  ToggleSwitch* sleepHandOver_;
   QLabel* keepRunningTitle_;
   QLabel* startAtLoginTitle_;
   QLabel* startAtLoginPath_;
   QLabel* exitModeTitle_;
+  QLabel* sleepHandOverTitle_;
   Subscription events_;
 };
 

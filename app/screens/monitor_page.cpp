@@ -67,9 +67,13 @@ bool shownByDefault(Metric m) { return m != Metric::PlateLeft && m != Metric::Pl
 
 // The link health's rows: translation key and object name of the value label.
 const std::pair<const char*, const char*> kHealthRows[] = {
-    {"连接时间", "connectedSinceLabel"}, {"每分钟状态帧", "framesPerMinuteLabel"},
-    {"最近一帧", "lastFrameAgeLabel"},   {"今日重连", "reconnectsTodayLabel"},
-    {"命令失败", "failedCommandsLabel"}, {"信号强度", "rssiLabel"},
+    {"连接时间", "connectedSinceLabel"},
+    {"每分钟状态帧", "framesPerMinuteLabel"},
+    {"最近一帧", "lastFrameAgeLabel"},
+    {"今日重连", "reconnectsTodayLabel"},
+    {"唤醒后重连", "wakeReconnectsLabel"},
+    {"命令失败", "failedCommandsLabel"},
+    {"信号强度", "rssiLabel"},
 };
 
 const QString kNone = QStringLiteral("—");
@@ -304,7 +308,8 @@ void MonitorPage::refreshHealth() {
                    ? QString::number(static_cast<double>(*s.lastFrameAgeMs) / 1000.0, 'f', 1) + " s"
                    : kNone);
   }
-  values << QString::number(s.reconnectsToday) << QString::number(s.failedCommands)
+  values << QString::number(s.reconnectsToday) << QString::number(s.wakeReconnectsToday)
+         << QString::number(s.failedCommands)
          << (s.rssi ? QString::number(*s.rssi) + " dBm" : kNone);
   for (int i = 0; i < values.size(); ++i) {
     if (auto* label = findChild<QLabel*>(kHealthRows[i].second)) label->setText(values[i]);

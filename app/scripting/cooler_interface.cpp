@@ -14,6 +14,7 @@
 #include "control/applied_watch.h"
 #include "control/control_signals.h"
 #include "control/controller.h"
+#include "control/sleep_hand_over.h"
 #include "history/history_service.h"
 #include "protocol/frame_parsing.h"
 #include "scripting/history_since.h"
@@ -76,6 +77,8 @@ CoolerInterface::CoolerInterface(QDBusConnection bus, QObject* parent)
   }));
   subscriptions_.push_back(
       AlertMonitor::instance().changed.listen([this](int) { announceChanges(); }));
+  subscriptions_.push_back(
+      control.sleep.listen([this](const SleepChanged&) { announceChanges(); }));
   announced_ = status().properties();
 }
 
@@ -98,6 +101,7 @@ CoolerStatus CoolerInterface::status() const {
     s.mode = scriptModeName(state.modeKey);
   }
   s.appliedState = QString::fromStdString(AppliedWatch::instance().stateName());
+  s.sleepState = sleepPhaseName(SleepHandOver::instance().phase());
   for (const std::string& id : AlertMonitor::instance().activeIds()) {
     s.alerts << QString::fromStdString(id);
   }

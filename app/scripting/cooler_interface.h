@@ -55,6 +55,7 @@ class CoolerInterface : public QObject, protected QDBusContext {
   Q_PROPERTY(QString Mode READ mode)
   Q_PROPERTY(QString AppliedState READ appliedState)
   Q_PROPERTY(QStringList Alerts READ alerts)
+  Q_PROPERTY(QString SleepState READ sleepState)
 
  public:
   explicit CoolerInterface(QDBusConnection bus, QObject* parent = nullptr);
@@ -73,6 +74,7 @@ class CoolerInterface : public QObject, protected QDBusContext {
   QString mode() const { return status().mode; }
   QString appliedState() const { return status().appliedState; }
   QStringList alerts() const { return status().alerts; }
+  QString sleepState() const { return status().sleepState; }
 
   CoolerStatus status() const;
   // Sends PropertiesChanged with what differs from the last announcement (nothing when

@@ -41,7 +41,8 @@ QVariantMap CoolerStatus::properties() const {
           {"FanPower", fanPower},
           {"Mode", mode},
           {"AppliedState", appliedState},
-          {"Alerts", alerts}};
+          {"Alerts", alerts},
+          {"SleepState", sleepState}};
 }
 
 QString scriptModeName(const std::string& modeKey) {

@@ -24,6 +24,8 @@ struct CoolerStatus {
   QString mode;  // "document", "entertainment", "expert", "auto" or ""
   QString appliedState;
   QStringList alerts;
+  // "awake", "handing-over" (before sleep), "asleep" or "reconnecting" (after wake).
+  QString sleepState = "awake";
 
   // Property name -> value, as the interface exports them.
   QVariantMap properties() const;

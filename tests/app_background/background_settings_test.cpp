@@ -53,6 +53,7 @@ TEST_F(BackgroundSettingsTest, RowsStartOffAndStoreOutsideTheSyncedRecord) {
   EXPECT_FALSE(child<ToggleSwitch>(rows, "startAtLoginSwitch")->isChecked());
   EXPECT_EQ(exitMode->currentIndex(), 0);
   EXPECT_EQ(exitMode->currentText(), "保持当前状态");
+  EXPECT_FALSE(child<ToggleSwitch>(rows, "sleepHandOverSwitch")->isEnabled());
 
   QTest::mouseClick(keep, Qt::LeftButton);
   exitMode->setCurrentIndex(2);
@@ -64,10 +65,25 @@ TEST_F(BackgroundSettingsTest, RowsStartOffAndStoreOutsideTheSyncedRecord) {
   EXPECT_EQ(s.exitMode, 1);
   EXPECT_THAT(stored("KConfig"), Not(HasSubstr("keep")));
 
-  // Back to "as it is".
+  // The hand-over before sleep follows the exit mode, on unless turned off.
+  auto* sleepHandOver = child<ToggleSwitch>(rows, "sleepHandOverSwitch");
+  ASSERT_TRUE(sleepHandOver);
+  EXPECT_TRUE(sleepHandOver->isEnabled());
+  EXPECT_TRUE(sleepHandOver->isChecked());
+  EXPECT_EQ(BackgroundSettings::current().sleepMode(), 1);
+  QTest::mouseClick(sleepHandOver, Qt::LeftButton);
+  EXPECT_FALSE(sleepHandOver->isChecked());
+  EXPECT_EQ(stored("background/handOverBeforeSleep"), "false");
+  EXPECT_FALSE(BackgroundSettings::current().sleepMode().has_value());
+  EXPECT_EQ(BackgroundSettings::current().exitMode, 1);  // the exit itself is unchanged
+  EXPECT_THAT(stored("KConfig"), Not(HasSubstr("Sleep")));
+
+  // Back to "as it is": nothing to hand over, so the switch is off and cannot be pressed.
   exitMode->setCurrentIndex(0);
   emit exitMode->activated(0);
   EXPECT_FALSE(BackgroundSettings::current().exitMode.has_value());
+  EXPECT_FALSE(sleepHandOver->isEnabled());
+  EXPECT_FALSE(sleepHandOver->isChecked());
 }
 
 TEST_F(BackgroundSettingsTest, StoredValuesOutsideTheChoicesReadAsOff) {

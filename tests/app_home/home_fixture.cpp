@@ -96,6 +96,11 @@ void HomeTest::sendConnected(const std::string& name) {
   bridgeCalls("connected", Value(ValueMap{{"name", Value(name)}}));
 }
 
+void HomeTest::setConnectedName(const std::string& name) {
+  std::lock_guard lock(mutex_);
+  connectedName = name;
+}
+
 void HomeTest::sendStatusFrame() {
   // Kind 192: a third-generation cooler in automatic mode.
   ValueList frame;

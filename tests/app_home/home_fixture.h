@@ -56,6 +56,8 @@ class HomeTest : public ::testing::Test {
   void sendScanResult(const std::vector<std::pair<std::string, std::string>>& devices);
   void sendConnected(const std::string& name);
   void sendStatusFrame();
+  // What getConnectedBleName answers from now on.
+  void setConnectedName(const std::string& name);
 
   // Calls seen so far (of one method when given).
   std::vector<BridgeCall> calls(const std::string& method = {});

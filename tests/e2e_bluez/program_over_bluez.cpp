@@ -11,7 +11,9 @@ namespace fs = std::filesystem;
 
 namespace polarune::testing {
 
-ProgramOverBluez::ProgramOverBluez(const std::string& busAddress, const std::string& config) {
+ProgramOverBluez::ProgramOverBluez(
+    const std::string& busAddress, const std::string& config,
+    const std::vector<std::pair<std::string, std::string>>& preferences) {
   std::string pattern = (fs::temp_directory_path() / "polarune-e2e-bluez-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
   root_ = pattern;
@@ -24,6 +26,9 @@ ProgramOverBluez::ProgramOverBluez(const std::string& busAddress, const std::str
     settings.setValue("KConfig", QString::fromStdString(config));
     // Nothing listens there: account requests fail at once.
     settings.setValue("KServerUrl", "http://127.0.0.1:9");
+    for (const auto& [key, value] : preferences) {
+      settings.setValue(QString::fromStdString(key), QString::fromStdString(value));
+    }
   }
   // The BLE layer picks BlueZ only when no simulated world is named; the child inherits
   // this process's environment, so the variable goes from here.

@@ -15,8 +15,10 @@ namespace polarune::testing {
 
 class ProgramOverBluez {
  public:
-  // `config` is the settings record stored as "KConfig".
-  ProgramOverBluez(const std::string& busAddress, const std::string& config);
+  // `config` is the settings record stored as "KConfig"; `preferences` are further keys of
+  // the preference store ("background/exitMode" = "1").
+  ProgramOverBluez(const std::string& busAddress, const std::string& config,
+                   const std::vector<std::pair<std::string, std::string>>& preferences = {});
   ~ProgramOverBluez();
   ProgramOverBluez(const ProgramOverBluez&) = delete;
   ProgramOverBluez& operator=(const ProgramOverBluez&) = delete;

@@ -28,7 +28,8 @@ const Line kLines[] = {{"Connected", "Connected", ""},
                        {"Pump", "PumpPower", " %"},
                        {"Fan", "FanPower", " %"},
                        {"Applied", "AppliedState", ""},
-                       {"Alerts", "Alerts", ""}};
+                       {"Alerts", "Alerts", ""},
+                       {"Sleep", "SleepState", ""}};
 
 bool absent(const QVariant& v) {
   if (v.typeId() == QMetaType::Double) return std::isnan(v.toDouble());
