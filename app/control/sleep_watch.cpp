@@ -1,8 +1,7 @@
 #include "control/sleep_watch.h"
 
+#include <QDBusError>
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDBusVariant>
 
@@ -39,55 +38,59 @@ void SleepWatch::askOwner() {
   QDBusMessage call = QDBusMessage::createMethodCall(
       "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetNameOwner");
   call << QString(kService);
-  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-    w->deleteLater();
-    const QDBusPendingReply<QString> reply = *w;
-    if (reply.isValid() && owner_.isEmpty()) owner_ = reply.value();
-  });
+  bus_.callWithCallback(call, this, SLOT(onOwnerReply(QString)));
+}
+
+void SleepWatch::onOwnerReply(const QString& owner) {
+  if (owner_.isEmpty()) owner_ = owner;
 }
 
 void SleepWatch::askDelayMax() {
   QDBusMessage call =
       QDBusMessage::createMethodCall(kService, kPath, "org.freedesktop.DBus.Properties", "Get");
   call << QString(kInterface) << QString("InhibitDelayMaxUSec");
-  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-    w->deleteLater();
-    const QDBusPendingReply<QDBusVariant> reply = *w;
-    if (!reply.isValid()) return;
-    bool ok = false;
-    const qulonglong us = reply.value().variant().toULongLong(&ok);
-    if (ok && us > 0) delayMax_ = std::chrono::milliseconds(us / 1000);
-  });
+  bus_.callWithCallback(call, this, SLOT(onDelayMaxReply(QDBusVariant)));
+}
+
+void SleepWatch::onDelayMaxReply(const QDBusVariant& value) {
+  bool ok = false;
+  const qulonglong us = value.variant().toULongLong(&ok);
+  if (ok && us > 0) delayMax_ = std::chrono::milliseconds(us / 1000);
 }
 
 void SleepWatch::takeLock() {
   wanted_ = true;
   if (!started_ || holdsLock() || asking_) return;
-  asking_ = true;
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Inhibit");
   call << QString("sleep") << QString("polarune") << reason_ << QString("delay");
-  auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
-  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
-    w->deleteLater();
-    asking_ = false;
-    const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *w;
-    if (!reply.isValid()) {
-      // Said once per absence of logind, not at every retry.
-      if (!missingSaid_) {
-        LogUtil::info("sleep: no delay lock from logind (" + reply.error().message().toStdString() +
-                      "); sleep and wake go unnoticed");
-      }
-      missingSaid_ = true;
-      return;
-    }
-    if (!wanted_) return;  // released while the answer was on its way: the copy closes here
-    missingSaid_ = false;
-    lock_ = reply.value();
-    askDelayMax();
-    lockChanged.publish(true);
-  });
+  asking_ = bus_.callWithCallback(call, this, SLOT(onLockReply(QDBusMessage)),
+                                  SLOT(onLockError(QDBusError)));
+}
+
+void SleepWatch::onLockReply(const QDBusMessage& reply) {
+  asking_ = false;
+  const QDBusUnixFileDescriptor fd = reply.arguments().isEmpty()
+                                         ? QDBusUnixFileDescriptor()
+                                         : reply.arguments().at(0).value<QDBusUnixFileDescriptor>();
+  if (!fd.isValid()) {
+    onLockError(QDBusError(QDBusError::InvalidSignature, "no descriptor in the answer"));
+    return;
+  }
+  if (!wanted_) return;  // released while the answer was on its way: closed with the message
+  missingSaid_ = false;
+  lock_ = fd;
+  askDelayMax();
+  lockChanged.publish(true);
+}
+
+void SleepWatch::onLockError(const QDBusError& error) {
+  asking_ = false;
+  // Said once per absence of logind, not at every try.
+  if (!missingSaid_) {
+    LogUtil::info("sleep: no delay lock from logind (" + error.message().toStdString() +
+                  "); sleep and wake go unnoticed");
+  }
+  missingSaid_ = true;
 }
 
 void SleepWatch::releaseLock() {

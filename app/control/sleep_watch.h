@@ -13,6 +13,7 @@
 
 #include <QDBusConnection>
 #include <QDBusUnixFileDescriptor>
+#include <QDBusVariant>
 #include <QObject>
 #include <QString>
 
@@ -20,6 +21,7 @@
 
 #include "common/subscription.h"
 
+class QDBusError;
 class QDBusMessage;
 class QDBusServiceWatcher;
 
@@ -60,6 +62,12 @@ class SleepWatch : public QObject {
  private slots:
   void onPrepareForSleep(bool start, const QDBusMessage& message);
   void onOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner);
+  // Answers arrive as messages that are gone once the slot returns: no object outlives a
+  // call, and the lock's descriptor has no copy but lock_.
+  void onLockReply(const QDBusMessage& reply);
+  void onLockError(const QDBusError& error);
+  void onOwnerReply(const QString& owner);
+  void onDelayMaxReply(const QDBusVariant& value);
 
  private:
   void askOwner();
