@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <polarune/bounded_json.h>
 #include <nlohmann/json.hpp>
 
 #include "common/log_util.h"
@@ -24,8 +25,7 @@ std::string lineOf(const AlertLogEntry& e) {
 }
 
 std::optional<AlertLogEntry> entryOf(const QByteArray& line) {
-  const auto j =
-      nlohmann::json::parse(line.constData(), line.constData() + line.size(), nullptr, false);
+  const auto j = polarune::json::parseBounded({line.constData(), std::size_t(line.size())});
   if (!j.is_object()) return std::nullopt;
   const auto time = j.find("time");
   const auto rule = j.find("rule");

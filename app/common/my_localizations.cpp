@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <polarune/bounded_json.h>
 #include <nlohmann/json.hpp>
 
 #include "common/global.h"
@@ -29,7 +30,7 @@ std::optional<std::map<std::string, std::string>> readTable(const QString& path,
     clean = false;
     return std::nullopt;
   }
-  auto parsed = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+  auto parsed = polarune::json::parseBounded({bytes.constData(), std::size_t(bytes.size())});
   if (parsed.is_discarded() || !parsed.is_object()) {
     LogUtil::info("local: " + path.toStdString() + " is not a JSON object");
     clean = false;

@@ -1,5 +1,6 @@
 #include "common/request.h"
 
+#include <polarune/bounded_json.h>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -21,7 +22,8 @@ using Json = Request::Json;
 // What the envelope of a 2xx answer asks for.
 void deliver(const QByteArray& body, const Request::Success& onSuccess,
              const Request::Failure& onFailure) {
-  const Json parsed = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+  const Json parsed =
+      polarune::json::parseBounded<Json>({body.constData(), std::size_t(body.size())});
   if (parsed.is_discarded() || !parsed.is_object()) {
     if (!parsed.is_null()) LogUtil::v("account server answer is not a JSON object; dropped");
     return;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <polarune/bounded_json.h>
 #include <nlohmann/json.hpp>
 
 #include "common/const.h"
@@ -23,7 +24,7 @@ void StartUp::loadConfig() {
   auto stored = NativeMethod::instance().getString("KConfig");
   nlohmann::ordered_json record;
   if (stored && !stored->empty()) {
-    auto parsed = nlohmann::ordered_json::parse(*stored, nullptr, false);
+    auto parsed = polarune::json::parseBounded<nlohmann::ordered_json>(*stored);
     if (!parsed.is_discarded() && parsed.is_object()) {
       global.config = Config::fromJson(parsed);
       record = std::move(parsed);

@@ -1,5 +1,6 @@
 #include "common/user_loader.h"
 
+#include <polarune/bounded_json.h>
 #include <string>
 
 #include "common/events.h"
@@ -62,7 +63,7 @@ bool acceptServerUser(const std::optional<nlohmann::ordered_json>& data) {
 void loadUser() {
   const auto stored = NativeMethod::instance().getString(kUserKey);
   if (!stored || stored->empty()) return;
-  const auto parsed = nlohmann::ordered_json::parse(*stored, nullptr, false);
+  const auto parsed = polarune::json::parseBounded<nlohmann::ordered_json>(*stored);
   std::optional<User> user;
   if (!parsed.is_discarded() && parsed.is_object()) user = User::fromJson(parsed);
   if (!user) {

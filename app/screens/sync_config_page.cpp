@@ -9,6 +9,7 @@
 #include "components/palette_roles.h"
 #include "components/pop_route.h"
 
+#include <polarune/bounded_json.h>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -154,7 +155,8 @@ void SyncConfigPage::download() {
           LogUtil::info("download_config: the answer holds no settings text");
           return;
         }
-        const Request::Json object = Request::Json::parse(data->get<std::string>(), nullptr, false);
+        const Request::Json object =
+            polarune::json::parseBounded<Request::Json>(data->get<std::string>());
         if (!object.is_object()) {
           LogUtil::info("download_config: the settings text is not a settings object");
           return;

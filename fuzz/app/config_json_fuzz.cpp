@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <polarune/bounded_json.h>
 #include <nlohmann/json.hpp>
 
 #include "models/config.h"
@@ -13,10 +14,11 @@ using namespace polarune::app;
 using json = nlohmann::ordered_json;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const json parsed = json::parse(data, data + size, nullptr, false);
+  const json parsed =
+      polarune::json::parseBounded<json>({reinterpret_cast<const char*>(data), size});
   if (parsed.is_discarded() || !parsed.is_object()) return 0;
   const std::string once = Config::fromJson(parsed).toJsonText();
-  const json stored = json::parse(once, nullptr, false);
+  const json stored = polarune::json::parseBounded<json>(once);
   if (stored.is_discarded() || !stored.is_object()) std::abort();
   if (Config::fromJson(stored).toJsonText() != once) std::abort();
   return 0;

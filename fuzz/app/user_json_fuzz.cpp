@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <polarune/bounded_json.h>
 #include <nlohmann/json.hpp>
 
 #include "models/user.h"
@@ -21,12 +22,13 @@ std::string storedText(const User& user) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const json parsed = json::parse(data, data + size, nullptr, false);
+  const json parsed =
+      polarune::json::parseBounded<json>({reinterpret_cast<const char*>(data), size});
   if (parsed.is_discarded()) return 0;
   const auto user = User::fromJson(parsed);
   if (!user) return 0;
   const std::string once = storedText(*user);
-  const auto again = User::fromJson(json::parse(once, nullptr, false));
+  const auto again = User::fromJson(polarune::json::parseBounded<json>(once));
   if (!again || storedText(*again) != once) std::abort();
   return 0;
 }

@@ -127,14 +127,16 @@ std::string ServerProcess::registerAndLogin(const std::string& name, const std::
 }
 
 CommandResult runServerCommand(const std::vector<std::string>& args, const std::string& input) {
-  int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
+  int in[2], out[2], err[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
     close(in[1]);
     close(out[0]);
+    close(err[0]);
     std::vector<std::string> all = {ACCOUNT_SERVER_BINARY};
     all.insert(all.end(), args.begin(), args.end());
     auto argv = argvOf(all);
@@ -143,14 +145,19 @@ CommandResult runServerCommand(const std::vector<std::string>& args, const std::
   }
   close(in[0]);
   close(out[1]);
+  close(err[1]);
   if (!input.empty() && write(in[1], input.data(), input.size()) < 0) {
     throw std::runtime_error("write failed");
   }
   close(in[1]);
   CommandResult result;
   char buf[4096];
+  // Both are short (a line, a usage text): reading one to its end, then the other, cannot
+  // fill the other's pipe.
   for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) result.out.append(buf, n);
+  for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) result.err.append(buf, n);
   close(out[0]);
+  close(err[0]);
   int status = 0;
   waitpid(pid, &status, 0);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -50,10 +50,11 @@ class ServerProcess {
   int port_ = 0;
 };
 
-// Runs the server's executable with the arguments to completion; exit code and stdout.
+// Runs the server's executable with the arguments to completion; exit code, stdout, stderr.
 struct CommandResult {
   int exitCode = -1;
   std::string out;
+  std::string err;
 };
 CommandResult runServerCommand(const std::vector<std::string>& args, const std::string& input = "");
 

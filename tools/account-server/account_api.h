@@ -7,6 +7,7 @@
 
 #include <httplib.h>
 
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "database.h"
@@ -21,6 +22,13 @@ class AccountApi {
   void install(httplib::Server& server);
 
  private:
+  using Handler = void (AccountApi::*)(const httplib::Request&, const nlohmann::ordered_json&,
+                                       httplib::Response&);
+  // Reads the body (at most the configured size), parses it and runs the handler, answering
+  // every refusal with its envelope.
+  void serve(const char* path, Handler handler, const httplib::Request& req, httplib::Response& res,
+             const httplib::ContentReader& reader);
+
   void login(const httplib::Request& req, const nlohmann::ordered_json& body,
              httplib::Response& res);
   void registerUser(const httplib::Request& req, const nlohmann::ordered_json& body,
@@ -41,6 +49,12 @@ class AccountApi {
   const ServerOptions& options_;
   LoginThrottle accountThrottle_;
   LoginThrottle addressThrottle_;
+  // Names that belong to nobody are counted under a keyed digest, never in clear.
+  std::string nameKey_;
+  // A login for a name nobody has checks its password against this, so that it takes as
+  // long as one for an existing account. Made at the first such login.
+  std::once_flag dummyHashMade_;
+  std::string dummyHash_;
   std::string placeholder_;
 };
 

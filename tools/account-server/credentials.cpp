@@ -60,4 +60,19 @@ std::string tokenDigest(const std::string& token) {
   return toHex(digest.data(), digest.size());
 }
 
+std::string keyedDigest(const std::string& text, const std::string& hexKey) {
+  std::array<unsigned char, crypto_generichash_KEYBYTES> key{};
+  std::size_t keyLength = 0;
+  if (sodium_hex2bin(key.data(), key.size(), hexKey.data(), hexKey.size(), nullptr, &keyLength,
+                     nullptr) != 0 ||
+      keyLength < crypto_generichash_KEYBYTES_MIN) {
+    throw std::runtime_error("the digest key is not a key");
+  }
+  std::array<unsigned char, crypto_generichash_BYTES> digest{};
+  crypto_generichash(digest.data(), digest.size(),
+                     reinterpret_cast<const unsigned char*>(text.data()), text.size(), key.data(),
+                     keyLength);
+  return toHex(digest.data(), digest.size());
+}
+
 }  // namespace account

@@ -17,4 +17,8 @@ std::string newToken();
 // The digest under which a token is kept, so the database never holds the token itself.
 std::string tokenDigest(const std::string& token);
 
+// A keyed digest (BLAKE2b keyed with `hexKey`, 32 bytes as hex) as hex: stands for a text
+// that must be recognised again but not kept, such as a login name nobody has.
+std::string keyedDigest(const std::string& text, const std::string& hexKey);
+
 }  // namespace account

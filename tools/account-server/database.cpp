@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "schema_migrations.h"
@@ -11,6 +12,16 @@ namespace {
 // Advisory lock number under which registrations take turns, so two servers cannot give
 // one name to two users.
 constexpr std::int64_t kRegistrationLock = 0x706f6c6172756e02;
+
+// Advisory lock number under which login attempts are reserved.
+constexpr std::int64_t kThrottleLock = 0x706f6c6172756e03;
+
+constexpr const char* kAddFailure =
+    "INSERT INTO login_failures (throttle_key, failures, last_failure_ms) VALUES ($1, 1, $2) "
+    "ON CONFLICT (throttle_key) DO UPDATE SET "
+    "failures = CASE WHEN $2 - login_failures.last_failure_ms > $3 THEN 1 "
+    "ELSE login_failures.failures + 1 END, "
+    "last_failure_ms = $2";
 
 constexpr const char* kUserColumns =
     "id, user_name, phone, email, password_hash, type, status, control, device_id, create_time";
@@ -151,13 +162,44 @@ std::optional<FailureCount> Database::failureCount(const std::string& key) {
 
 void Database::addFailure(const std::string& key, std::int64_t nowMs, std::int64_t restartAfterMs) {
   // One statement, so failures counted at once by several servers all add up.
+  backend_->acquire()->query(kAddFailure, {key, nowMs, restartAfterMs});
+}
+
+void Database::forgiveFailure(const std::string& key) {
   backend_->acquire()->query(
-      "INSERT INTO login_failures (throttle_key, failures, last_failure_ms) VALUES ($1, 1, $2) "
-      "ON CONFLICT (throttle_key) DO UPDATE SET "
-      "failures = CASE WHEN $2 - login_failures.last_failure_ms > $3 THEN 1 "
-      "ELSE login_failures.failures + 1 END, "
-      "last_failure_ms = $2",
-      {key, nowMs, restartAfterMs});
+      "UPDATE login_failures SET failures = failures - 1 WHERE throttle_key = $1 AND failures > 0",
+      {key});
+}
+
+std::int64_t Database::reserveAttempt(const std::vector<AttemptKey>& keys, std::int64_t nowMs) {
+  auto db = backend_->acquire();
+  db->beginExclusive(kThrottleLock);
+  std::int64_t longest = 0;
+  for (const AttemptKey& k : keys) {
+    const auto rows = db->query(
+        "SELECT failures, last_failure_ms FROM login_failures WHERE throttle_key = $1", {k.key});
+    if (rows.empty()) continue;
+    const FailureCount count{static_cast<int>(number(rows[0][0])), number(rows[0][1])};
+    longest = std::max(longest, k.waitLeftMs(count, nowMs));
+  }
+  if (longest > 0) {
+    db->rollback();
+    return longest;
+  }
+  for (const AttemptKey& k : keys) db->query(kAddFailure, {k.key, nowMs, k.restartAfterMs});
+  db->commit();
+  return 0;
+}
+
+std::string Database::sharedSecret(const std::string& name, const std::string& fresh) {
+  auto db = backend_->acquire();
+  db->query(
+      "INSERT INTO server_secrets (name, value) VALUES ($1, $2) ON CONFLICT (name) DO NOTHING",
+      {name, fresh});
+  return db->query("SELECT value FROM server_secrets WHERE name = $1", {name})
+      .at(0)
+      .at(0)
+      .value_or("");
 }
 
 void Database::clearFailures(const std::string& key) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +43,15 @@ struct FailureCount {
   std::int64_t lastFailureMs = 0;  // milliseconds since the Unix epoch
 };
 
+// One key a login attempt is counted under, with how long a count makes it wait.
+struct AttemptKey {
+  std::string key;
+  // Milliseconds still to wait at `nowMs` after the failures counted so far; 0 for none.
+  std::function<std::int64_t(const FailureCount&, std::int64_t nowMs)> waitLeftMs;
+  // A count whose last failure is older than this starts over.
+  std::int64_t restartAfterMs = 0;
+};
+
 class Database {
  public:
   using Clock = std::chrono::system_clock;
@@ -75,6 +85,18 @@ class Database {
   // `restartAfterMs` starts over at one.
   void addFailure(const std::string& key, std::int64_t nowMs, std::int64_t restartAfterMs);
   void clearFailures(const std::string& key);
+  // Takes back one failure counted under the key (an attempt reserved and then allowed).
+  void forgiveFailure(const std::string& key);
+  // Reserves one login attempt under all the keys in one transaction that every server
+  // process on the database takes in turn: when none of them has a wait left, counts a
+  // failure under each (a success clears or takes it back) and answers 0; otherwise counts
+  // nothing and answers the longest wait left in milliseconds. So attempts sent at once get
+  // no more password checks than attempts sent one after another.
+  std::int64_t reserveAttempt(const std::vector<AttemptKey>& keys, std::int64_t nowMs);
+
+  // The secret stored under the name, shared by every server on the database; the first to
+  // ask stores `fresh`.
+  std::string sharedSecret(const std::string& name, const std::string& fresh);
   // Forgets counts whose last failure is before `beforeMs`, then the oldest ones while more
   // than `maxKeys` remain.
   void pruneFailures(std::int64_t beforeMs, std::int64_t maxKeys);

@@ -6,8 +6,19 @@
 //
 //   polarune-account-load --server 127.0.0.1:8787 [--server HOST:PORT ...]
 //                         [--clients 16] [--rounds 50] [--seconds 60] [--login-every 10]
+//                         [--idle 0]
+//
+// --idle N keeps N further connections open to every server for the whole run, half of
+// them silent and half sending a request one header line every 2 s, never finishing it:
+// the clients' latencies then show what idle and slow connections cost everyone else.
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
+#include <polarune/bounded_json.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -32,6 +43,7 @@ struct Options {
   int rounds = 50;
   int seconds = 60;
   int loginEvery = 10;
+  int idle = 0;
 };
 
 struct Tally {
@@ -39,6 +51,82 @@ struct Tally {
   std::map<std::string, int> errors;
   std::vector<std::string> firstErrors;
   int mismatches = 0;
+};
+
+// Connections that hold a server without finishing a request; any the server closes are
+// opened again, so the count stays up until the object goes.
+class IdleConnections {
+ public:
+  IdleConnections(const std::string& host, int port, int count) {
+    address_.sin_family = AF_INET;
+    address_.sin_port = htons(static_cast<std::uint16_t>(port));
+    inet_pton(AF_INET, host.c_str(), &address_.sin_addr);
+    fds_.assign(static_cast<std::size_t>(count), -1);
+    for (std::size_t i = 0; i < fds_.size(); ++i) open(i);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~IdleConnections() {
+    stop();
+    for (int fd : fds_) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  // Stops holding; the connections stay open until the object goes.
+  void stop() {
+    if (!stop_.exchange(true)) thread_.join();
+  }
+  int open() const {
+    int n = 0;
+    for (int fd : fds_) n += fd >= 0;
+    return n;
+  }
+  int reopened() const { return reopened_; }
+
+ private:
+  void open(std::size_t i) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address_), sizeof address_) == 0) {
+      fds_[i] = fd;
+      if (i % 2) send(i, "POST /m/api/user_info HTTP/1.1\r\nHost: load\r\n");
+    } else if (fd >= 0) {
+      ::close(fd);
+    }
+  }
+  void send(std::size_t i, const std::string& text) {
+    if (::send(fds_[i], text.data(), text.size(), MSG_NOSIGNAL) < 0) {
+      ::close(fds_[i]);
+      fds_[i] = -1;
+    }
+  }
+  void run() {
+    auto nextLine = Clock::now() + std::chrono::seconds(2);
+    while (!stop_) {
+      std::vector<pollfd> polls;
+      for (int fd : fds_) polls.push_back({fd, POLLIN, 0});
+      ::poll(polls.data(), polls.size(), 100);
+      for (std::size_t i = 0; i < fds_.size(); ++i) {
+        // The server answered (a timeout) or closed: open a fresh one in its place.
+        if (fds_[i] < 0 || polls[i].revents != 0) {
+          if (fds_[i] >= 0) ::close(fds_[i]);
+          fds_[i] = -1;
+          open(i);
+          ++reopened_;
+        }
+      }
+      if (Clock::now() >= nextLine) {
+        for (std::size_t i = 1; i < fds_.size(); i += 2) {
+          if (fds_[i] >= 0) send(i, "X-Slow: 1\r\n");
+        }
+        nextLine += std::chrono::seconds(2);
+      }
+    }
+  }
+
+  sockaddr_in address_{};
+  std::vector<int> fds_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> reopened_{0};
+  std::thread thread_;
 };
 
 json withCommonFields(json body) {
@@ -91,7 +179,8 @@ class LoadClient {
   void verify() {
     if (lastUpload_.is_null() || token_.empty()) return;
     auto down = call("download_config", json::object(), false);
-    if (!down || !down->is_string() || json::parse(down->get<std::string>()) != lastUpload_) {
+    if (!down || !down->is_string() ||
+        polarune::json::parseBounded<json>(down->get<std::string>()) != lastUpload_) {
       std::lock_guard lock(mutex_);
       ++tally_.mismatches;
     }
@@ -127,7 +216,7 @@ class LoadClient {
     if (!res) {
       problem = "no answer (" + httplib::to_string(res.error()) + ")";
     } else {
-      const json envelope = json::parse(res->body, nullptr, false);
+      const json envelope = polarune::json::parseBounded<json>(res->body);
       if (envelope.is_object() && envelope.value("code", -1) == 0) {
         data = envelope.value("data", json());
       } else {
@@ -177,6 +266,8 @@ bool parse(int argc, char** argv, Options& o) {
         o.rounds = std::stoi(v);
       } else if (a == "--seconds") {
         o.seconds = std::stoi(v);
+      } else if (a == "--idle") {
+        o.idle = std::max(0, std::stoi(v));
       } else if (a == "--login-every") {
         o.loginEvery = std::max(1, std::stoi(v));
       } else {
@@ -196,12 +287,16 @@ int main(int argc, char** argv) {
   if (!parse(argc, argv, o)) {
     std::fprintf(stderr,
                  "usage: polarune-account-load --server HOST:PORT [--server HOST:PORT ...]\n"
-                 "       [--clients N] [--rounds N] [--seconds S] [--login-every N]\n");
+                 "       [--clients N] [--rounds N] [--seconds S] [--login-every N] [--idle N]\n");
     return 2;
   }
   const std::string runId = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                std::chrono::system_clock::now().time_since_epoch())
                                                .count());
+  std::vector<std::unique_ptr<IdleConnections>> idle;
+  for (const auto& [host, port] : o.servers) {
+    if (o.idle > 0) idle.push_back(std::make_unique<IdleConnections>(host, port, o.idle));
+  }
   Tally tally;
   std::vector<std::unique_ptr<LoadClient>> clients;
   for (int i = 0; i < o.clients; ++i) {
@@ -213,6 +308,12 @@ int main(int argc, char** argv) {
   for (auto& c : clients) threads.emplace_back([&c, deadline] { c->run(deadline); });
   for (auto& t : threads) t.join();
   const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  for (const auto& held : idle) {
+    held->stop();
+    std::printf("idle connections: %d open at the end, %d opened again during the run\n",
+                held->open(), held->reopened());
+  }
+  idle.clear();
   for (auto& c : clients) {
     c->verify();
     c->merge();

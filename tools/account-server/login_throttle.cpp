@@ -23,24 +23,47 @@ std::chrono::milliseconds LoginThrottle::waitAfter(int failures) const {
   return std::min(wait, policy_.maxWait);
 }
 
+std::int64_t LoginThrottle::waitLeftMs(const FailureCount& count, std::int64_t nowMs) const {
+  return std::max<std::int64_t>(0, count.lastFailureMs + waitAfter(count.failures).count() - nowMs);
+}
+
+// Round up so a caller told "0 seconds" is never refused.
 std::chrono::seconds LoginThrottle::waitFor(const std::string& key, Clock::time_point now) {
   const auto count = db_.failureCount(key);
   if (!count) return std::chrono::seconds{0};
-  const std::int64_t left = count->lastFailureMs + waitAfter(count->failures).count() - millis(now);
-  if (left <= 0) return std::chrono::seconds{0};
-  // Round up so a caller told "0 seconds" is never refused.
-  return std::chrono::ceil<std::chrono::seconds>(std::chrono::milliseconds(left));
+  return std::chrono::ceil<std::chrono::seconds>(
+      std::chrono::milliseconds(waitLeftMs(*count, millis(now))));
+}
+
+void LoginThrottle::pruneNowAndThen(Clock::time_point now) {
+  if (++failuresSincePrune_ % kPruneEvery == 0) {
+    // A count quiet for longer than the longest wait would start over anyway.
+    const std::int64_t maxWaitMs = std::chrono::milliseconds(policy_.maxWait).count();
+    db_.pruneFailures(millis(now) - maxWaitMs, static_cast<std::int64_t>(policy_.maxKeys));
+  }
 }
 
 void LoginThrottle::recordFailure(const std::string& key, Clock::time_point now) {
-  const std::int64_t maxWaitMs = std::chrono::milliseconds(policy_.maxWait).count();
-  if (++failuresSincePrune_ % kPruneEvery == 0) {
-    // A count quiet for longer than the longest wait would start over anyway.
-    db_.pruneFailures(millis(now) - maxWaitMs, static_cast<std::int64_t>(policy_.maxKeys));
-  }
+  pruneNowAndThen(now);
   // A key quiet for longer than the longest wait starts over.
-  db_.addFailure(key, millis(now), maxWaitMs);
+  db_.addFailure(key, millis(now), std::chrono::milliseconds(policy_.maxWait).count());
 }
+
+std::chrono::seconds LoginThrottle::reserve(const std::vector<Keyed>& keys, Clock::time_point now) {
+  if (keys.empty()) return std::chrono::seconds{0};
+  std::vector<AttemptKey> attempt;
+  for (const Keyed& k : keys) {
+    k.throttle->pruneNowAndThen(now);
+    const LoginThrottle* t = k.throttle;
+    attempt.push_back(
+        {k.key, [t](const FailureCount& c, std::int64_t nowMs) { return t->waitLeftMs(c, nowMs); },
+         std::chrono::milliseconds(t->policy_.maxWait).count()});
+  }
+  const std::int64_t left = keys.front().throttle->db_.reserveAttempt(attempt, millis(now));
+  return std::chrono::ceil<std::chrono::seconds>(std::chrono::milliseconds(left));
+}
+
+void LoginThrottle::forgive(const std::string& key) { db_.forgiveFailure(key); }
 
 void LoginThrottle::recordSuccess(const std::string& key) { db_.clearFailures(key); }
 

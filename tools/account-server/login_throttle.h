@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "database.h"
 
@@ -26,6 +27,20 @@ class LoginThrottle {
 
   LoginThrottle(Database& db, Policy policy) : db_(db), policy_(policy) {}
 
+  // One key under its throttle, for reserve().
+  struct Keyed {
+    LoginThrottle* throttle;
+    std::string key;
+  };
+
+  // Reserves one attempt under every key at once (see Database::reserveAttempt): zero when
+  // the attempt may go ahead, counted as a failure under each key until recordSuccess()
+  // or forgive() says otherwise; else the wait, and nothing is counted.
+  static std::chrono::seconds reserve(const std::vector<Keyed>& keys, Clock::time_point now);
+  // Takes back the failure a reservation counted (the attempt succeeded, but the key is
+  // not one a success clears, such as the client's address).
+  void forgive(const std::string& key);
+
   // How long the key must still wait; zero when an attempt is allowed now.
   std::chrono::seconds waitFor(const std::string& key, Clock::time_point now);
   void recordFailure(const std::string& key, Clock::time_point now);
@@ -33,6 +48,8 @@ class LoginThrottle {
 
  private:
   std::chrono::milliseconds waitAfter(int failures) const;
+  std::int64_t waitLeftMs(const FailureCount& count, std::int64_t nowMs) const;
+  void pruneNowAndThen(Clock::time_point now);
 
   Database& db_;
   Policy policy_;

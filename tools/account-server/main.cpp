@@ -2,6 +2,7 @@
 #include <httplib.h>
 
 #include <pthread.h>
+#include <sys/socket.h>
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -10,11 +11,20 @@
 
 #include "account_api.h"
 #include "admin_commands.h"
+#include "connection_pool.h"
 #include "credentials.h"
 #include "database.h"
 #include "server_options.h"
 
 namespace {
+
+// The library listens with room for only 5 connections not yet accepted; a burst of new
+// clients (or of idle ones) past that waits a second or more for the kernel to retry them.
+// listen() again on the bound socket widens the queue.
+class HttpServer : public httplib::Server {
+ public:
+  void widenAcceptQueue(int backlog) { ::listen(svr_sock_, backlog); }
+};
 
 int serve(account::ServerOptions& options) {
   account::Database db(options.db);
@@ -29,8 +39,14 @@ int serve(account::ServerOptions& options) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
-  httplib::Server server;
+  HttpServer server;
   server.set_payload_max_length(options.maxBody);
+  // A thread per open connection, started as connections come, so idle and slow clients
+  // cannot hold up the rest.
+  const std::size_t maxConnections = static_cast<std::size_t>(options.maxConnections);
+  server.new_task_queue = [maxConnections] {
+    return new account::ConnectionPool(8, maxConnections);
+  };
   api.install(server);
   // One line per request: method, path, status and peer; never headers or bodies, which
   // carry passwords and tokens.
@@ -47,6 +63,7 @@ int serve(account::ServerOptions& options) {
     std::fprintf(stderr, "cannot listen on %s:%d\n", options.host.c_str(), options.port);
     return 1;
   }
+  server.widenAcceptQueue(1024);
   options.port = port;
   std::printf("listening on http://%s:%d\n", options.host.c_str(), port);
   std::fflush(stdout);

@@ -1,5 +1,7 @@
 #include "request_fields.h"
 
+#include <polarune/bounded_json.h>
+
 #include <array>
 #include <string_view>
 
@@ -11,6 +13,10 @@ constexpr std::array<std::string_view, 5> kCommonFields = {"version", "build", "
 }
 
 nlohmann::ordered_json parseBodyObject(const std::string& body) {
+  if (!polarune::json::nestingWithin(body)) {
+    throw FieldError{"the request body nests deeper than " +
+                     std::to_string(polarune::json::kMaxNesting) + " levels"};
+  }
   auto j = nlohmann::ordered_json::parse(body, nullptr, false);
   if (j.is_discarded()) throw FieldError{"the request body is not valid JSON"};
   if (!j.is_object()) throw FieldError{"the request body must be a JSON object"};
@@ -55,6 +61,31 @@ std::string trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(blanks);
   if (first == std::string::npos) return "";
   return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+std::string identifierProblem(const std::string& text) {
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    // C0 controls and DEL, and C1 controls (U+0080 to U+009F, "\xC2\x80" to "\xC2\x9F").
+    const bool c1 = c == 0xC2 && i + 1 < text.size() &&
+                    static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                    static_cast<unsigned char>(text[i + 1]) <= 0x9F;
+    if (c < 0x20 || c == 0x7F || c1) return "must not contain control characters";
+    if ((c & 0xC0) != 0x80) ++characters;  // UTF-8 continuation bytes do not count
+  }
+  if (characters > kMaxIdentifierLength) {
+    return "must be at most " + std::to_string(kMaxIdentifierLength) + " characters long";
+  }
+  return "";
+}
+
+std::string requireIdentifier(const nlohmann::ordered_json& body, const char* key) {
+  std::string text = trimmed(requireText(body, key));
+  if (const std::string problem = identifierProblem(text); !problem.empty()) {
+    throw FieldError{std::string("field \"") + key + "\" " + problem};
+  }
+  return text;
 }
 
 }  // namespace account

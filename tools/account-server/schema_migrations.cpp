@@ -78,12 +78,24 @@ CREATE INDEX login_failures_last_failure ON login_failures(last_failure_ms);
 CREATE INDEX sessions_expires_at ON sessions(expires_at);
 )sql";
 
+// Secrets every server process on the database shares (the key under which login names
+// that belong to nobody are counted). The counts kept so far under such names, in clear,
+// are dropped: they last minutes anyway.
+constexpr const char* kServerSecrets = R"sql(
+CREATE TABLE server_secrets (
+  name TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+DELETE FROM login_failures WHERE throttle_key LIKE 'name:%';
+)sql";
+
 }  // namespace
 
 const std::vector<Migration>& accountMigrations() {
   static const std::vector<Migration> steps = {
       {1, kAccountsSqlite, kAccountsPostgres},
       {2, kLoginFailures, kLoginFailures},
+      {3, kServerSecrets, kServerSecrets},
   };
   return steps;
 }

@@ -26,6 +26,11 @@ struct ServerOptions {
   std::chrono::seconds loginMaxWait{300};
   // Reverse proxies whose X-Forwarded-For names the client (for the failed-login counts).
   std::vector<std::string> trustedProxies;
+  // The address clients reach this server at ("https://accounts.example.com"), for the
+  // default banner addresses; empty means the listening address.
+  std::string publicUrl;
+  // Connections served at once, each on a thread of its own; further ones wait their turn.
+  int maxConnections = 1024;
 
   // add-user only
   std::string email;

@@ -1,5 +1,8 @@
 #include "sqlite_statement.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace account {
 
 namespace {
@@ -9,6 +12,12 @@ namespace {
 }  // namespace
 
 SqliteConnection::SqliteConnection(const std::string& path) {
+  // The file holds password hashes and token digests: a new one is made readable by the
+  // server's user only. SQLite gives the WAL, shared-memory and journal files the mode of
+  // the database file. An existing file keeps the mode its owner gave it.
+  if (const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600); fd >= 0) {
+    ::close(fd);
+  }
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
   if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
     std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";

@@ -1,3 +1,4 @@
+#include <polarune/bounded_json.h>
 #include <cstdio>
 #include <fstream>
 #include <limits>
@@ -186,6 +187,9 @@ coolersim::CoolerConfig cooler(const json& v, const std::string& where, double a
 
 std::optional<World> parseWorld(std::string_view jsonText, std::string* problem) {
   try {
+    if (!polarune::json::nestingWithin(jsonText)) {
+      fail("world", "nests deeper than " + std::to_string(polarune::json::kMaxNesting) + " levels");
+    }
     const json doc = json::parse(jsonText);
     if (!doc.is_object()) fail("world", "must be a JSON object");
     World w;

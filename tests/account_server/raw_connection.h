@@ -1,0 +1,28 @@
+// A plain TCP connection to the server on loopback, for what an HTTP client library will not
+// send: bodies in chunks of our choosing, requests left unfinished, connections left idle.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+class RawConnection {
+ public:
+  explicit RawConnection(int port);
+  ~RawConnection();
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+
+  bool connected() const { return fd_ >= 0; }
+  // Sends all the bytes; false once the server has closed or reset the connection.
+  bool send(const std::string& bytes);
+  // Everything the server sends until it closes the connection, or until `limit` passes.
+  std::string receiveUntilClosed(std::chrono::milliseconds limit);
+
+ private:
+  int fd_ = -1;
+};
+
+// The HTTP status of a response text ("HTTP/1.1 413 ..."), or 0.
+int statusOf(const std::string& response);
+// The body of a response text: what follows the blank line after the headers.
+std::string bodyOf(const std::string& response);
