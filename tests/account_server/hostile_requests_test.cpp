@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -186,6 +187,32 @@ TEST_P(HostileRequests, GuessesSentAtOnceGetNoMorePasswordChecksThanGuessesInTur
   // the guesses come one after another; every other guess is told to wait.
   EXPECT_EQ(std::count(codes.begin(), codes.end(), 403), 3);
   EXPECT_EQ(std::count(codes.begin(), codes.end(), 429), kGuesses - 3);
+}
+
+TEST_P(HostileRequests, LoginsThatSucceedAreNeverHeldBackHoweverManyAtOnce) {
+  // Each attempt is counted against the client's address until its password is checked;
+  // a success takes it back. More successes from one address than its allowance (20),
+  // eight at a time, must all go through.
+  ServerProcess server(GetParam());
+  constexpr int kUsers = 8;
+  for (int u = 0; u < kUsers; ++u) {
+    server.registerAndLogin("busy" + std::to_string(u), "", "", "pw");
+  }
+  std::vector<int> codes;
+  std::mutex codesMutex;
+  for (int round = 0; round < 3; ++round) {
+    std::vector<std::jthread> logins;
+    for (int u = 0; u < kUsers; ++u) {
+      logins.emplace_back([&, u] {
+        const int code = codeOf(server.post(
+            "/m/api/login",
+            withCommonFields({{"username", "busy" + std::to_string(u)}, {"password", "pw"}})));
+        std::lock_guard lock(codesMutex);
+        codes.push_back(code);
+      });
+    }
+  }
+  EXPECT_EQ(codes, std::vector<int>(3 * kUsers, 0));
 }
 
 TEST_P(HostileRequests, FailedLoginsForNamesNobodyHasAreNotKeptInClear) {

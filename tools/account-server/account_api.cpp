@@ -223,7 +223,6 @@ void AccountApi::login(const httplib::Request& req, const json& body, httplib::R
   if (identifier.empty()) throw ApiError{400, "please enter a user name, phone number or e-mail"};
   if (password.empty()) throw ApiError{400, "please enter the password"};
 
-  const auto now = LoginThrottle::Clock::now();
   auto user = db_.findByIdentifier(identifier);
   // One account reached by name, phone or e-mail shares one failure count. A name nobody
   // has may be a password typed into the wrong field: it is counted under a keyed digest.
@@ -234,8 +233,9 @@ void AccountApi::login(const httplib::Request& req, const json& body, httplib::R
   const std::string addressKey = "address:" + client;
   // The attempt is counted before the password is checked, in one step with the check of
   // the waits, so guesses sent at once are held to the same allowance as guesses in turn.
-  const auto wait = LoginThrottle::reserve(
-      {{&accountThrottle_, accountKey}, {&addressThrottle_, addressKey}}, now);
+  const auto wait =
+      LoginThrottle::reserve({{&accountThrottle_, accountKey}, {&addressThrottle_, addressKey}},
+                             LoginThrottle::Clock::now());
   if (wait.count() > 0) {
     throw ApiError{
         429, "too many failed logins; try again in " + std::to_string(wait.count()) + " seconds"};

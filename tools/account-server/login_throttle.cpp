@@ -24,7 +24,12 @@ std::chrono::milliseconds LoginThrottle::waitAfter(int failures) const {
 }
 
 std::int64_t LoginThrottle::waitLeftMs(const FailureCount& count, std::int64_t nowMs) const {
-  return std::max<std::int64_t>(0, count.lastFailureMs + waitAfter(count.failures).count() - nowMs);
+  const auto wait = waitAfter(count.failures);
+  // A count still within the free failures never waits, even when its last failure was
+  // stamped a moment after `nowMs` (by a login that reserved while this one waited its turn,
+  // or by another server).
+  if (wait.count() == 0) return 0;
+  return std::max<std::int64_t>(0, count.lastFailureMs + wait.count() - nowMs);
 }
 
 // Round up so a caller told "0 seconds" is never refused.
