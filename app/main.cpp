@@ -13,17 +13,23 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 
 #include "alerts/alert_monitor.h"
 #include "common/global.h"
 #include "common/local_mac_method.h"
+#include "common/log_util.h"
 #include "common/my_local.h"
+#include "common/my_localizations.h"
 #include "common/native_method.h"
 #include "common/start_up.h"
+#include "common/startup_notices.h"
 #include "common/storage_manager.h"
 #include "components/accessible/accessible_factory.h"
 #include "components/app_style.h"
 #include "components/button_keys.h"
+#include "components/dialogs.h"
 #include "components/palette_roles.h"
 #include "components/show_window.h"
 #include "control/applied_watch.h"
@@ -86,6 +92,16 @@ void showMyApp(QWidget* root) {
   app->show();
 }
 
+// What start-up printed for the user (a damaged settings file kept aside), once, in one
+// message over the window.
+void showStartupNotices(QWidget* context) {
+  QStringList texts;
+  for (const auto& [key, argument] : StartupNotices::take()) {
+    texts << app::tr(key).arg(QString::fromStdString(argument));
+  }
+  if (!texts.isEmpty()) alter(context, texts.join("\n\n"));
+}
+
 }  // namespace
 
 }  // namespace polarune::app
@@ -116,6 +132,13 @@ extern "C" int PolaruneAppMain(const polarune::engine::AppContext* context) {
   const bool background =
       std::find(context->arguments.begin(), context->arguments.end(),
                 BackgroundMode::kBackgroundArgument) != context->arguments.end();
+  // Debug lines (one per status frame, say) only when asked for.
+  const char* debugVariable = std::getenv("POLARUNE_DEBUG");
+  if (std::find(context->arguments.begin(), context->arguments.end(), "--debug") !=
+          context->arguments.end() ||
+      (debugVariable && std::string_view(debugVariable) == "1")) {
+    LogUtil::debuggable = true;
+  }
   StartUp::run(options, [root, background] {
     // The history belongs to the process, not to a screen: it records whether or not a
     // window shows it.
@@ -136,6 +159,8 @@ extern "C" int PolaruneAppMain(const polarune::engine::AppContext* context) {
     ScriptingService::instance().start();
     if (root) {
       showMyApp(root);
+      // Without a window the lines said it; the window shows it when it opens.
+      if (!background) showStartupNotices(root);
       // The window, the tray icon and the close behaviour around the running control.
       new BackgroundMode(root->window(), background);
     }

@@ -13,12 +13,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
 }
 
 std::string usageText() {
-  return "Usage: polarune [--background] [--help] [--version]\n"
+  return "Usage: polarune [--background] [--debug] [--help] [--version]\n"
          "Companion program for the Bluetooth LE liquid cooler: keeps it following the CPU\n"
          "temperature.\n"
          "\n"
          "  --background  start with no window shown; the tray icon brings it back, and the\n"
          "                automatic control runs as usual\n"
+         "  --debug       also print debug lines (as POLARUNE_DEBUG=1 does)\n"
          "  --help        print this text and exit\n"
          "  --version     print the version and exit\n"
          "\n"

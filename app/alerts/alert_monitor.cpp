@@ -126,8 +126,9 @@ void AlertMonitor::evaluate() {
   inputs_.autoConnect = g.config.autoConnect();
   inputs_.connected = !g.blueConnectName.empty();
   if (!inputs_.connected) inputs_.statusSinceConnect = false;
-  inputs_.waterTemperature = g.fan.hotTemp;
-  inputs_.ambientTemperature = g.fan.envTemp;
+  // 0 is the rules' "missing".
+  inputs_.waterTemperature = g.fan.hotTemp.value_or(0);
+  inputs_.ambientTemperature = g.fan.envTemp.value_or(0);
   inputs_.leftPlate = g.fan.letftPanelTemp;
   inputs_.rightPlate = g.fan.rightPanelTemp;
   inputs_.notFollowingSince = notFollowingSince();

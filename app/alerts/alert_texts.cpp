@@ -31,15 +31,23 @@ QString alertTitle(AlertRule rule) {
 
 QString alertBody(const AlertChange& c) {
   const QString threshold = alertNumber(c.threshold);
+  const QString value = alertNumber(c.value);
+  // An active alert is updated with each reading; while it recovers the reading is already
+  // back inside the threshold (the alert clears once it has stayed there), and says so.
+  const bool over = c.value > c.threshold;
   switch (c.rule) {
     case AlertRule::LinkLost:
       return app::tr("超过%1秒没有收到冷却器的状态").arg(threshold);
     case AlertRule::CpuHot:
-      return app::tr("CPU温度%1℃，高于%2℃").arg(alertNumber(c.value), threshold);
+      return (over ? app::tr("CPU温度%1℃，高于%2℃") : app::tr("CPU温度%1℃，已不高于%2℃"))
+          .arg(value, threshold);
     case AlertRule::WaterHot:
-      return app::tr("水温%1℃，高于%2℃").arg(alertNumber(c.value), threshold);
+      return (over ? app::tr("水温%1℃，高于%2℃") : app::tr("水温%1℃，已不高于%2℃"))
+          .arg(value, threshold);
     case AlertRule::Condensation:
-      return app::tr("冷凌板比环境低%1℃，超过%2℃").arg(alertNumber(c.value), threshold);
+      return (over ? app::tr("冷凌板比环境低%1℃，超过%2℃")
+                   : app::tr("冷凌板比环境低%1℃，已不超过%2℃"))
+          .arg(value, threshold);
     case AlertRule::NotFollowing:
       return app::tr("冷却器的功率或模式与命令不符已超过%1秒").arg(threshold);
   }

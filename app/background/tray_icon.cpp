@@ -143,7 +143,9 @@ QString TrayIcon::toolTipText() const {
                                     : QString::fromStdString(s.connectedName));
   lines << app::tr("CPU温度") + " " + shortestDecimal(s.cpuTemperature) + " ℃";
   if (!s.connectedName.empty()) {
-    lines << app::tr("水温") + " " + QString::number(s.waterTemperature) + " ℃";
+    const QString water =
+        s.waterTemperature ? QString::number(*s.waterTemperature) : QStringLiteral("--");
+    lines << app::tr("水温") + " " + water + " ℃";
     lines << app::tr(s.modeKey.c_str());
   }
   for (const auto& [key, note] : StatusNotes::instance().notes()) {

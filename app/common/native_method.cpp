@@ -248,8 +248,13 @@ void NativeMethod::disConnect(std::function<void(bool)> done) {
   invoke("disconnect", Value(), okReply(std::move(done)));
 }
 
-void NativeMethod::cmd(const std::string& hex, std::function<void(bool)> done) {
-  LogUtil::info("cmd " + hex);
+void NativeMethod::cmd(const std::string& hex, std::function<void(bool)> done,
+                       const char* foldedLog) {
+  if (foldedLog) {
+    LogUtil::infoFolded(foldedLog, "cmd " + hex);
+  } else {
+    LogUtil::info("cmd " + hex);
+  }
   invoke("cmd", Value(engine::ValueMap{{"hex", Value(hex)}}),
          [hex, done = std::move(done)](const MethodReply& reply) {
            const auto* written = reply.ok() ? reply.value.get<bool>() : nullptr;

@@ -86,8 +86,13 @@ class NativeMethod {
   // Empties Global.cmdCount first. done(true) when the bridge answered with success.
   void connect(const std::string& name, std::function<void(bool ok)> done = {});
   void disConnect(std::function<void(bool ok)> done = {});
-  // Logs "cmd " + hex first. done(true) when the bridge wrote the bytes.
-  void cmd(const std::string& hex, std::function<void(bool written)> done = {});
+  // Logs "cmd " + hex first (folded into the lines of `foldedLog` when one is named:
+  // LogUtil::infoFolded). done(true) when the bridge wrote the bytes.
+  void cmd(const std::string& hex, std::function<void(bool written)> done = {},
+           const char* foldedLog = nullptr);
+  // The folded log sources of the automatic control: its decision line and its command.
+  static constexpr const char* kAutoControlLog = "automatic control";
+  static constexpr const char* kAutoCommandLog = "automatic command";
 
   // Device operations: defined in app/protocol/
   // Mode switches: mode 0 document, 1 entertainment, 2 expert (3 selects automatic mode and
@@ -108,10 +113,15 @@ class NativeMethod {
   void sendBlockWrite(int mode);
   void sendStandby();
   void sendFactoryReset();
-  // Automatic control.
+  // Automatic control. The two settings functions return whether a command went out.
   void oldFanAutoSettingFan();
-  void oldFanSettingFan(double t);
-  void newFanAutoSettingFan(double t);
+  bool oldFanSettingFan(double t);
+  bool newFanAutoSettingFan(double t);
+  // Hands the cooler to the automatic control now: marks the automatic mode of the cooler's
+  // protocol as chosen and sends what the control decides for the last CPU reading, without
+  // waiting for the sample window. Old protocol: true also when the reading lies between the
+  // bands (the mode is chosen, nothing needs sending yet).
+  bool switchToAutomatic();
   // The curve lookup: the row's value for CPU temperature t. Pass a full row (Const::row());
   // a column the row lacks reads as 0.
   static int calcCpuRangeValue(double t, const std::vector<int>& row);

@@ -11,6 +11,7 @@
 #include "common/log_util.h"
 #include "common/my_localizations.h"
 #include "common/native_method.h"
+#include "common/startup_notices.h"
 
 #if __has_include("common/user_loader.h")
 #include "common/user_loader.h"
@@ -29,7 +30,13 @@ void StartUp::loadConfig() {
       global.config = Config::fromJson(parsed);
       record = std::move(parsed);
     } else {
-      LogUtil::info("KConfig is not a settings object; defaults used");
+      // The first change would overwrite it: the file holding it is kept as it is first.
+      auto* store = StorageManager::sharedPreferences();
+      const std::string aside = store ? store->keepCopyAside() : std::string();
+      LogUtil::info("KConfig is not a settings object; defaults used" +
+                    (aside.empty() ? std::string() : ", the file as it was is kept as " + aside));
+      StartupNotices::add("保存的设置已损坏，已使用默认设置启动。原文件保存在 %1",
+                          aside.empty() ? "-" : aside);
     }
   }
   // Without a language choice of its own, the program speaks the system's language.

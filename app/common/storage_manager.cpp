@@ -1,14 +1,17 @@
 #include "common/storage_manager.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTimer>
 
 #include "common/log_util.h"
 #include "common/secret_store.h"
+#include "common/startup_notices.h"
 
 namespace polarune::app {
 
@@ -19,6 +22,20 @@ constexpr int kKeyringOpenLimitMs = 10000;
 QString defaultIniPath() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
          "/polarune/polarune.ini";
+}
+
+// Text QSettings wrote is UTF-8 with no control characters but line ends and tabs; random
+// bytes or a binary file are neither, and QSettings would read them as a few odd keys and
+// drop them at the first save.
+bool looksDamaged(const QByteArray& bytes) {
+  for (const char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 && c != '\n' && c != '\r' && c != '\t') return true;
+    if (u == 0x7f) return true;
+  }
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  [[maybe_unused]] const QString text = utf8.decode(bytes);
+  return utf8.hasError();
 }
 
 std::unique_ptr<PreferenceStore>& held() {
@@ -32,15 +49,35 @@ PreferenceStore::PreferenceStore(const StorageOptions& options) : options_(optio
   const QString path =
       options.iniPath.empty() ? defaultIniPath() : QString::fromStdString(options.iniPath);
   QDir().mkpath(QFileInfo(path).absolutePath());
-  settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
-  if (settings_->status() == QSettings::FormatError) {
-    // Keep the unreadable file aside before the first save overwrites it.
-    const QString aside = path + ".unreadable";
-    QFile::remove(aside);
-    QFile::copy(path, aside);
-    LogUtil::info("preferences: " + path.toStdString() +
-                  " is unreadable; defaults used, copy kept at " + aside.toStdString());
+  QFile file(path);
+  const bool damaged = file.open(QIODevice::ReadOnly) && looksDamaged(file.readAll());
+  file.close();
+  if (!damaged) settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
+  if (damaged || settings_->status() == QSettings::FormatError) {
+    // Kept beside it, as it was, before the first save could overwrite it.
+    settings_.reset();
+    const QString aside = QString::fromStdString(keepAside(path.toStdString(), true));
+    LogUtil::info("preferences: " + path.toStdString() + " is damaged; kept as " +
+                  aside.toStdString() + ", starting on defaults");
+    StartupNotices::add("设置文件已损坏，已使用默认设置启动。原文件保存在 %1", aside.toStdString());
+    settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
   }
+}
+
+std::string PreferenceStore::keepAside(const std::string& path, bool move) {
+  const QString stamp = QDateTime::currentDateTimeUtc().toString("yyyyMMdd'T'HHmmss'Z'");
+  const QString from = QString::fromStdString(path);
+  QString target = from + ".broken-" + stamp;
+  for (int i = 1; QFileInfo::exists(target); ++i) {
+    target = from + ".broken-" + stamp + "-" + QString::number(i);
+  }
+  const bool kept = move ? QFile::rename(from, target) : QFile::copy(from, target);
+  return kept ? target.toStdString() : std::string();
+}
+
+std::string PreferenceStore::keepCopyAside() const {
+  settings_->sync();
+  return keepAside(settings_->fileName().toStdString(), false);
 }
 
 PreferenceStore::~PreferenceStore() = default;

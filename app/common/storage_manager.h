@@ -41,8 +41,13 @@ class PreferenceStore {
   void setString(const std::string& key, const std::string& value,
                  std::function<void(bool stored)> done = {});
 
-  // Whether the settings file could be read (false: unreadable or malformed, defaults used).
+  // Whether the settings file could be read. A file that is not text QSettings could have
+  // written, or that QSettings cannot parse, is moved aside at opening
+  // ("polarune.ini.broken-<UTC time>", one line and a start-up notice) and a fresh one started.
   bool readable() const;
+  // Copies the file as it is now beside it ("<file>.broken-<UTC time>"); its path, or "" when
+  // no copy could be made. For a record inside it that cannot be read.
+  std::string keepCopyAside() const;
   // Whether the keyring answered at open.
   bool keyringAvailable() const { return keyringAvailable_; }
   std::string fileName() const;
@@ -50,6 +55,8 @@ class PreferenceStore {
   static bool isProtectedKey(const std::string& key) { return key == "KUser"; }
 
  private:
+  // `path` moved (or copied) to "<path>.broken-<UTC time>"; the new path or "".
+  static std::string keepAside(const std::string& path, bool move);
   void setProtected(const std::string& key, const std::string& value,
                     std::function<void(bool)> done);
   bool removePlain(const std::string& key);

@@ -75,10 +75,17 @@ BottomBar::BottomBar(QWidget* parent)
 
 void BottomBar::refresh() {
   const Fan& fan = Global::instance().fan;
+  // A reading the cooler has not given (yet) is shown as unknown, never as 0.
+  const auto known = [](const std::optional<int>& v) {
+    return v ? QString::number(*v) : QStringLiteral("--");
+  };
   const QString values[] = {
-      QString::number(fan.letftPanelTemp), QString::number(fan.rightPanelTemp),
-      QString::number(fan.envTemp),        QString::number(fan.hotTemp),
-      QString::number(fan.fanPower),       QString::number(fan.waterPower),
+      QString::number(fan.letftPanelTemp),
+      QString::number(fan.rightPanelTemp),
+      known(fan.envTemp),
+      known(fan.hotTemp),
+      QString::number(fan.fanPower),
+      QString::number(fan.waterPower),
       shortestDecimal(fan.cpuTemp),
   };
   for (qsizetype i = 0; i < cells_.size(); ++i) {

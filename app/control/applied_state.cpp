@@ -75,6 +75,7 @@ void AppliedTracker::set(AppliedRecord& record, Applied state,
 
 const AppliedRecord& AppliedTracker::latest() const {
   if (latest_ == kAutoRecord) return auto_.record;
+  if (latest_ == kModeRecord) return mode_.record;
   return latest_ >= 0 ? blocks_[latest_].record : kNothing;
 }
 
@@ -95,13 +96,30 @@ void AppliedTracker::blockWriteSent(int mode, const std::string& hex, Millis now
   t.deadline = now + timing_.confirmWithin;
   set(t.record, Applied::Pending);
   latest_ = mode;
+  mode_.active = false;
+  mode_.deadline.reset();
+  endAutomatic();
+}
 
+void AppliedTracker::endAutomatic() {
   // The user took the cooler over: what it reports no longer answers the automatic command.
   auto_.active = false;
   auto_.deadline.reset();
   auto_.differingSince.reset();
   auto_.lastReported.reset();
   set(auto_.record, Applied::None);
+}
+
+void AppliedTracker::modeSwitchSent(int reportedMode, const std::string& hex, Millis now) {
+  ModeTrack& m = mode_;
+  m.sent = reportedMode;
+  m.record.hex = hex;
+  m.active = true;
+  m.deadline = now + timing_.confirmWithin;
+  m.lastReported.reset();
+  set(m.record, Applied::Pending);
+  latest_ = kModeRecord;
+  endAutomatic();
 }
 
 void AppliedTracker::autoCommandSent(const std::string& hex, int waterPower, int fanPower,
@@ -117,6 +135,8 @@ void AppliedTracker::autoCommandSent(const std::string& hex, int waterPower, int
   a.deadline = now + timing_.confirmWithin;
   a.lastReported.reset();
   latest_ = kAutoRecord;
+  mode_.active = false;
+  mode_.deadline.reset();
   // The control repeats its command every few seconds. A cooler that already confirmed the
   // same values, or that is known not to take them, keeps its state until a frame says
   // otherwise, so the mark does not blink with every repetition.
@@ -148,6 +168,12 @@ std::optional<int> AppliedTracker::commandAnswered(const std::string& hex, bool 
     t.deadline = readBack_ ? std::optional<Millis>(now + timing_.confirmWithin) : std::nullopt;
     set(t.record, Applied::Written);
     if (readBack_) return mode;
+    return std::nullopt;
+  }
+  ModeTrack& m = mode_;
+  if (m.active && m.record.state == Applied::Pending && m.record.hex == hex) {
+    if (!written) m.deadline.reset();
+    set(m.record, written ? Applied::Written : Applied::Failed);
     return std::nullopt;
   }
   AutoTrack& a = auto_;
@@ -186,6 +212,18 @@ void AppliedTracker::blockRead(int mode, const Algorithm& held, Millis now) {
 }
 
 void AppliedTracker::statusFrame(const AutoValues& reported, Millis now) {
+  ModeTrack& m = mode_;
+  if (m.active) {
+    m.lastReported = reported.mode;
+    if (reported.mode == m.sent) {
+      m.deadline.reset();
+      if (m.record.state != Applied::Failed) set(m.record, Applied::Confirmed);
+    } else if (m.record.state == Applied::Confirmed || m.record.state == Applied::Mismatch) {
+      // Switched since, on the cooler itself or by its own logic.
+      set(m.record, Applied::Mismatch, {{"模式", m.sent, reported.mode}});
+    }
+    // Pending or written: a frame may have left the cooler before the switch arrived.
+  }
   AutoTrack& a = auto_;
   if (!a.active) {
     advance(now);
@@ -224,6 +262,12 @@ void AppliedTracker::linkDropped(Millis now) {
       set(t.record, Applied::Failed);
     }
   }
+  ModeTrack& m = mode_;
+  if (m.record.state == Applied::Pending || m.record.state == Applied::Written) {
+    set(m.record, Applied::Failed);
+  }
+  m.active = false;
+  m.deadline.reset();
   AutoTrack& a = auto_;
   if (a.record.state == Applied::Pending || a.record.state == Applied::Written) {
     set(a.record, Applied::Failed);
@@ -246,7 +290,20 @@ void AppliedTracker::autoDeadline(Millis now) {
   }
 }
 
+void AppliedTracker::modeDeadline(Millis now) {
+  ModeTrack& m = mode_;
+  if (!m.deadline || now < *m.deadline) return;
+  m.deadline.reset();
+  if (m.record.state != Applied::Pending && m.record.state != Applied::Written) return;
+  if (m.lastReported) {
+    set(m.record, Applied::Mismatch, {{"模式", m.sent, *m.lastReported}});
+  } else {
+    set(m.record, Applied::TimedOut);
+  }
+}
+
 void AppliedTracker::advance(Millis now) {
+  modeDeadline(now);
   for (BlockTrack& t : blocks_) {
     if (!t.deadline || now < *t.deadline) continue;
     t.deadline.reset();

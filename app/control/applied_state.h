@@ -87,6 +87,10 @@ class AppliedTracker {
   // A parameter block write for mode 0 to 2 (the whole command). Automatic control no
   // longer applies: the user took the cooler over.
   void blockWriteSent(int mode, const std::string& hex, Millis now);
+  // A mode chosen by hand (new protocol; `reportedMode` as the cooler will report it). Like a
+  // block write it ends the automatic control's record; the status frames are compared with
+  // this choice instead.
+  void modeSwitchSent(int reportedMode, const std::string& hex, Millis now);
   // An automatic-control command. The powers are taken as the command's bytes carry them.
   void autoCommandSent(const std::string& hex, int waterPower, int fanPower, Millis now);
   // The bridge's answer to the command `hex`. Returns the mode whose block should now be
@@ -103,6 +107,7 @@ class AppliedTracker {
 
   const AppliedRecord& block(int mode) const { return blocks_.at(mode).record; }
   const AppliedRecord& automatic() const { return auto_.record; }
+  const AppliedRecord& chosenMode() const { return mode_.record; }
   // The record of whatever was sent last (block or automatic), None before anything.
   const AppliedRecord& latest() const;
   // Since when the status frames have reported other values than the automatic command's,
@@ -129,15 +134,27 @@ class AppliedTracker {
     Millis sentAt{0};
   };
 
+  struct ModeTrack {
+    AppliedRecord record;
+    int sent = 0;
+    bool active = false;
+    std::optional<Millis> deadline;
+    std::optional<int> lastReported;  // since the switch was sent
+  };
+
   void set(AppliedRecord& record, Applied state, std::vector<HeldDifference> different = {});
+  void endAutomatic();
+  void modeDeadline(Millis now);
   void autoDeadline(Millis now);
 
   Timing timing_;
   bool readBack_ = true;
   std::array<BlockTrack, 3> blocks_;
   AutoTrack auto_;
-  int latest_ = kNoRecord;  // a block mode, kAutoRecord, or kNoRecord
+  ModeTrack mode_;
+  int latest_ = kNoRecord;  // a block mode, kAutoRecord, kModeRecord or kNoRecord
   static constexpr int kAutoRecord = -1;
+  static constexpr int kModeRecord = -3;
   static constexpr int kNoRecord = -2;
   unsigned revision_ = 0;
 };

@@ -121,6 +121,9 @@ void AppliedWatch::start() {
   subscriptions_.push_back(control.blockWriteSent.listen([this](const BlockWriteSent& s) {
     step([&] { tracker_.blockWriteSent(s.mode, s.hex, now()); });
   }));
+  subscriptions_.push_back(control.modeSwitchSent.listen([this](const ModeSwitchSent& s) {
+    step([&] { tracker_.modeSwitchSent(s.reportedMode, s.hex, now()); });
+  }));
   subscriptions_.push_back(control.autoCommandSent.listen([this](const AutoCommandSent& s) {
     step([&] { tracker_.autoCommandSent(s.hex, s.waterPower, s.fanPower, now()); });
   }));

@@ -98,6 +98,10 @@ void ControlLoop::tick() {
     global.cmdCount.clear();
     const std::string dropped = global.blueConnectName;
     native.disConnect();
+    // The cooler tells its firmware numbers once per connection, and that frame can be lost
+    // (a connection made while the cooler is silent): kept for the same cooler's return, as
+    // they pick the frame its ambient and water readings come from.
+    firmwareOf_ = {dropped, global.fan.firmwareVersion1, global.fan.firmwareVersion2};
     global.fan = Fan();
     ControlSignals::instance().watchdogDrop.publish(WatchdogDrop{dropped});
   }
@@ -148,10 +152,17 @@ void ControlLoop::onScanResult(const ScanResult& devices) {
   global.scanResultList.clear();
   std::vector<std::string> names;
   // The connected cooler first: it may be missing from the scan (a connected device stops
-  // advertising), and when it is there too it is listed twice.
-  if (!global.blueConnectName.empty()) names.push_back(global.blueConnectName);
+  // advertising). When the scan has it too, that entry is the same cooler: listed once.
+  const std::string& connected = global.blueConnectName;
+  if (!connected.empty()) names.push_back(connected);
+  bool connectedSeen = false;
   for (const auto& [id, name] : devices) {
-    if (!name.empty()) names.push_back(name);
+    if (name.empty()) continue;
+    if (!connected.empty() && name == connected && !connectedSeen) {
+      connectedSeen = true;
+      continue;
+    }
+    names.push_back(name);
   }
   global.scanResultList = std::move(names);
   eventBus.fire(BleScanResultEvent{});
@@ -159,6 +170,15 @@ void ControlLoop::onScanResult(const ScanResult& devices) {
 
 void ControlLoop::onConnected(const std::string& name) {
   Global& global = Global::instance();
+  // A new link starts like the first: its first frame brings the start-up queries again,
+  // and the readings of the last link are not this one's.
+  frameCount_ = 0;
+  global.fan.envTemp.reset();
+  global.fan.hotTemp.reset();
+  if (!global.fan.firmwareVersion1 && firmwareOf_.coolerName == name) {
+    global.fan.firmwareVersion1 = firmwareOf_.first;
+    global.fan.firmwareVersion2 = firmwareOf_.second;
+  }
   global.config.blueAutoConnectName = name;
   global.blueConnectName = name;
   eventBus.fire(BleConnectedEvent(name));

@@ -11,6 +11,8 @@
 #include "control/control_clock.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace polarune::app {
@@ -69,6 +71,13 @@ class ControlLoop {
   bool suspended_ = false;
   // Counts suspends: a reading asked for before the machine slept is dropped when it lands.
   int epoch_ = 0;
+  // The firmware numbers of the cooler the watchdog dropped last.
+  struct Firmware {
+    std::string coolerName;
+    std::optional<double> first;
+    std::optional<double> second;
+  };
+  Firmware firmwareOf_;
   std::unique_ptr<ControlClock::Repeating> timer_;
   std::vector<Subscription> subscriptions_;
   // Readings that arrive after the loop has gone are dropped.

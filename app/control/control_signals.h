@@ -67,6 +67,14 @@ struct SleepChanged {
   SleepPhase phase = SleepPhase::Awake;
 };
 
+// A mode switch of a new-protocol cooler handed to the bridge: a mode chosen by hand (the
+// tray, a script, the exit setting), reported back by the cooler as `reportedMode` (1
+// document, 2 entertainment, 3 expert).
+struct ModeSwitchSent {
+  int reportedMode = 0;
+  std::string hex;
+};
+
 class ControlSignals {
  public:
   static ControlSignals& instance();
@@ -80,6 +88,7 @@ class ControlSignals {
   Broadcast<CommandWritten> commandWritten;
   Broadcast<BlockWriteSent> blockWriteSent;
   Broadcast<SleepChanged> sleep;
+  Broadcast<ModeSwitchSent> modeSwitchSent;
 };
 
 }  // namespace polarune::app

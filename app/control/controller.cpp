@@ -1,5 +1,7 @@
 #include "control/controller.h"
 
+#include <algorithm>
+
 #include "common/global.h"
 #include "common/native_method.h"
 #include "common/util.h"
@@ -44,11 +46,43 @@ ControlState Controller::state() const {
   return s;
 }
 
-void Controller::switchMode(int mode) { NativeMethod::instance().switchMode(mode); }
+std::string Controller::switchMode(int mode) {
+  const Global& global = Global::instance();
+  if (global.blueConnectName.empty()) return "no cooler is connected";
+  if (global.fan.mode == -1) {
+    return "the cooler has not reported its status yet; try again in a few seconds";
+  }
+  NativeMethod& native = NativeMethod::instance();
+  if (mode == kAutomatic) {
+    if (!native.switchToAutomatic()) {
+      return "the automatic control has nothing to send for the current settings and CPU "
+             "temperature";
+    }
+    return {};
+  }
+  if (mode < 0 || mode > 2) return "no such mode";
+  const int difference = global.config.modeDifference(mode);
+  if (difference < 0) return "this mode's temperature difference is set to skip the switch";
+  if (!NativeMethod::isValidModeDifference(difference)) {
+    return "this mode's temperature difference does not fit the command";
+  }
+  native.switchMode(mode);
+  return {};
+}
 
-void Controller::connect(const std::string& name) {
-  const std::string target = name.empty() ? Global::instance().config.autoConnectName() : name;
-  if (!target.empty()) NativeMethod::instance().connect(target);
+std::string Controller::connect(const std::string& name) {
+  const Global& global = Global::instance();
+  const std::string target = name.empty() ? global.config.autoConnectName() : name;
+  if (target.empty()) return "no cooler named and none remembered for auto-connect";
+  if (global.blueConnectName == target) return {};
+  const auto& found = global.scanResultList;
+  if (std::find(found.begin(), found.end(), target) == found.end()) {
+    NativeMethod::instance().scan();
+    return "no cooler named \"" + target + "\" was found by the last scan; scanning now, try " +
+           "again in a few seconds";
+  }
+  NativeMethod::instance().connect(target);
+  return {};
 }
 
 void Controller::disconnect() { NativeMethod::instance().disConnect(); }

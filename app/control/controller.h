@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace polarune::app {
@@ -26,7 +27,7 @@ struct ControlState {
   int lastMode = 0;             // as the cooler reports it (new protocol: 1..3 = the three
                                 // own modes, 4 = automatic)
   double cpuTemperature = 0;
-  int waterTemperature = 0;
+  std::optional<int> waterTemperature;  // none while unknown
 };
 
 class Controller {
@@ -48,10 +49,17 @@ class Controller {
   void suspend();
   void resume();
 
-  // The same operations the screens use. `mode` 0..2: document, entertainment, expert.
-  void switchMode(int mode);
-  // Connects the named cooler; an empty name means the auto-connect cooler.
-  void connect(const std::string& name = {});
+  // The same operations the screens use. Each answers "" when it went ahead, or why nothing
+  // was sent (a sentence for the user or a script).
+  // `mode` 0..2: document, entertainment, expert; kAutomatic hands the cooler to the
+  // automatic control at once, as the temperature settings' "apply" does. Refused while no
+  // cooler is connected or it has not reported its status yet (its protocol is unknown).
+  static constexpr int kAutomatic = 3;
+  std::string switchMode(int mode);
+  // Connects the named cooler; an empty name means the auto-connect cooler. Refused when the
+  // last scan did not find a cooler of that name (a scan is started then, so a later attempt
+  // may find it).
+  std::string connect(const std::string& name = {});
   void disconnect();
 
  private:

@@ -72,6 +72,49 @@ std::string moveAside(const std::string& path, const char* why) {
   return target.toStdString();
 }
 
+// A readable database that is not a polarune history, or one of a newer polarune: never
+// written to.
+struct NotOurs {
+  bool newer = false;
+  std::string why;
+};
+
+bool isOurTable(const std::string& name) {
+  if (name == "events") return true;
+  for (Tier tier : {Tier::Raw, Tier::TenSeconds, Tier::OneMinute}) {
+    if (name == tierTable(tier)) return true;
+  }
+  return false;
+}
+
+// Reads the version and the tables under the write lock (so a file another process holds is
+// told apart first) and writes nothing.
+void checkOurs(SqliteDb& db) {
+  db.exec("BEGIN IMMEDIATE;");
+  int version = 0;
+  std::string others;
+  try {
+    SqliteStmt v(db, "PRAGMA user_version");
+    if (v.step()) version = static_cast<int>(v.integer(0));
+    SqliteStmt t(db,
+                 "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                 "'sqlite_%' ORDER BY name");
+    while (t.step()) {
+      const std::string name = t.text(0);
+      if (!isOurTable(name)) others += (others.empty() ? "" : ", ") + name;
+    }
+  } catch (...) {
+    sqlite3_exec(db.handle(), "ROLLBACK;", nullptr, nullptr, nullptr);
+    throw;
+  }
+  sqlite3_exec(db.handle(), "ROLLBACK;", nullptr, nullptr, nullptr);
+  if (version > kSchemaVersion) {
+    throw NotOurs{true, "is from a newer polarune (history version " + std::to_string(version) +
+                            ", this one reads " + std::to_string(kSchemaVersion) + ")"};
+  }
+  if (!others.empty()) throw NotOurs{false, "is not a polarune history (tables: " + others + ")"};
+}
+
 Row rowFrom(const SqliteStmt& q, Tier tier) {
   Row r;
   r.timeMs = q.integer(0);
@@ -129,6 +172,22 @@ std::unique_ptr<HistoryDatabase> HistoryDatabase::open(const DatabaseOptions& op
     try {
       h->prepare();
       return h;
+    } catch (const NotOurs& e) {
+      h->db_.reset();
+      if (e.newer) {
+        // Left as it is for the polarune that wrote it.
+        LogUtil::print("history: " + options.path + " " + e.why +
+                       "; left untouched, no history this run");
+        return nullptr;
+      }
+      const std::string aside = attempt == 0 ? moveAside(options.path, "foreign") : std::string();
+      if (aside.empty()) {
+        LogUtil::print("history: " + options.path + " " + e.why + "; no history this run");
+        return nullptr;
+      }
+      h->movedAside_ = aside;
+      LogUtil::print("history: " + options.path + " " + e.why + "; moved aside to " + aside +
+                     ", starting a fresh one");
     } catch (const SqliteError& e) {
       h->db_.reset();
       if (attempt == 0 && isBadFile(e.code) &&
@@ -153,6 +212,9 @@ std::unique_ptr<HistoryDatabase> HistoryDatabase::open(const DatabaseOptions& op
 
 void HistoryDatabase::prepare() {
   db_ = std::make_unique<SqliteDb>(options_.path, false);
+  // Before anything is written: a file that is not ours, or a newer polarune's, is left as
+  // it is.
+  checkOurs(*db_);
   // Reading the header and the schema fails on a damaged file or one that is not a database.
   db_->exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
   // The open's quick_check reads every page, and SQLite keeps up to 2 MB of them by default,

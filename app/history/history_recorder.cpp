@@ -53,8 +53,9 @@ Sample HistoryRecorder::sampleNow(double cpuTemperature) const {
   s.connected = !g.blueConnectName.empty();
   if (s.connected && frameSinceConnect_) {
     const Fan& f = g.fan;
-    s[Metric::Water] = f.hotTemp;
-    s[Metric::Ambient] = f.envTemp;
+    // An unknown reading is stored as NULL, never as 0.
+    if (f.hotTemp) s[Metric::Water] = *f.hotTemp;
+    if (f.envTemp) s[Metric::Ambient] = *f.envTemp;
     s[Metric::PlateLeft] = f.letftPanelTemp;
     s[Metric::PlateRight] = f.rightPanelTemp;
     s[Metric::Pump] = f.waterPower;

@@ -13,8 +13,9 @@ nlohmann::ordered_json Fan::toJson() const {
   j["docTemp"] = docTemp;
   j["movieTemp"] = movieTemp;
   j["experTemp"] = experTemp;
-  j["envTemp"] = envTemp;
-  j["hotTemp"] = hotTemp;
+  // The macOS side reads numbers; an unknown reading goes there as 0, as it always has.
+  j["envTemp"] = envTemp.value_or(0);
+  j["hotTemp"] = hotTemp.value_or(0);
   j["letftPanelTemp"] = letftPanelTemp;
   j["rightPanelTemp"] = rightPanelTemp;
   j["power"] = power;

@@ -16,8 +16,11 @@ struct Fan {
   int docTemp = 0;
   int movieTemp = 0;
   int experTemp = 0;
-  int envTemp = 0;
-  int hotTemp = 0;
+  // Ambient and water: unknown until a frame that carries them for this cooler's firmware
+  // was read (a new-protocol cooler sends them in one of two frame kinds, picked by the
+  // firmware number).
+  std::optional<int> envTemp;
+  std::optional<int> hotTemp;
   int waterPower = 0;
   int fanPower = 0;
   int letftPanelTemp = 0;  // spelled so: it is a key of the JSON form

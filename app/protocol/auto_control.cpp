@@ -38,8 +38,10 @@ const char* targetLineHead(const AutoTargetDecision& decision) {
 }
 
 void sendTarget(NativeMethod& native, const AutoTargetDecision& d) {
-  LogUtil::print(targetLineHead(d) + std::to_string(d.target) + " water " +
-                 std::to_string(d.water) + " fan " + std::to_string(d.fan));
+  // The command repeats every few seconds, mostly unchanged: only changes are printed.
+  LogUtil::printFolded(NativeMethod::kAutoControlLog, targetLineHead(d) + std::to_string(d.target) +
+                                                          " water " + std::to_string(d.water) +
+                                                          " fan " + std::to_string(d.fan));
   native.sendBleCmdByAutoMode(d.target, d.water, d.fan, d.kind);
 }
 
@@ -58,19 +60,33 @@ void NativeMethod::oldFanAutoSettingFan() {
   if (auto t = recentAverage(Global::instance().tempers)) oldFanSettingFan(*t);
 }
 
-void NativeMethod::oldFanSettingFan(double t) {
+bool NativeMethod::oldFanSettingFan(double t) {
   if (auto decision = oldProtocolMode(Global::instance().config, t)) {
     sendModeSwitch(*this, *decision);
+    return true;
   }
+  return false;
 }
 
-void NativeMethod::newFanAutoSettingFan(double t) {
+bool NativeMethod::newFanAutoSettingFan(double t) {
   std::string whyNone;
   if (auto decision = newProtocolTarget(Global::instance().config, t, &Const::value, &whyNone)) {
     sendTarget(*this, *decision);
-  } else if (!whyNone.empty()) {
-    LogUtil::v(whyNone);
+    return true;
   }
+  if (!whyNone.empty()) LogUtil::v(whyNone);
+  return false;
+}
+
+bool NativeMethod::switchToAutomatic() {
+  Global& global = Global::instance();
+  if (global.fan.version < 1) {
+    global.fan.lastMode = kOldAutomaticMode;
+    oldFanSettingFan(global.fan.cpuTemp);
+    return true;
+  }
+  global.fan.lastMode = kNewAutomaticMode;
+  return newFanAutoSettingFan(global.fan.cpuTemp);
 }
 
 void NativeMethod::autoControlStep() {

@@ -55,12 +55,14 @@ void NativeMethod::switchModeAccordingTemperDiff(int type, std::function<void(bo
     if (done) done(false);
     return;
   }
-  cmd(*protocol::temperDiffSwitchCommand(type, difference), std::move(done));
+  std::string hex = *protocol::temperDiffSwitchCommand(type, difference);
+  cmd(hex, std::move(done));
+  ControlSignals::instance().modeSwitchSent.publish(ModeSwitchSent{type, std::move(hex)});
 }
 
 void NativeMethod::sendBleCmdByAutoMode(int target, int water, int fan, int kind) {
   std::string hex = protocol::autoModeCommand(target, water, fan, kind);
-  cmd(hex);
+  cmd(hex, {}, kAutoCommandLog);
   ControlSignals::instance().autoCommandSent.publish(
       AutoCommandSent{kind, target, water, fan, std::move(hex)});
 }

@@ -48,7 +48,8 @@ void newStatus(FrameView f, Global& global) {
   Fan& fan = global.fan;
   global.cmdCount.clear();
   if (fan.version != f[2]) eventBus.fire(DeviceVerChangeEvent());
-  LogUtil::info("ver " + std::to_string(fan.version));
+  // One a second from a talking cooler: a debug line.
+  if (LogUtil::debuggable) LogUtil::v("ver " + std::to_string(fan.version));
   fan.version = f[2];
   fan.mode = f[3];
   fan.lastMode = f[3];

@@ -17,7 +17,7 @@ TemperatureDifferenceLineChart::TemperatureDifferenceLineChart(CurveList values,
                                                                QWidget* parent)
     : LineChart(parent), values_(std::move(values)), cpuTempers_(std::move(cpuTempers)) {
   setObjectName("temperatureDifferenceLineChart");
-  const int env = Global::instance().fan.envTemp;
+  const int env = Global::instance().fan.envTemp.value_or(0);
   if (env > 0) {
     ambient_ = std::min<double>(env, kMaxAmbient);
   }

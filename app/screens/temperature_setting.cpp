@@ -246,8 +246,7 @@ void TemperatureSetting::apply() {
   if (global.fan.version < 1) {
     simple_->applyTo(config);
     global.saveConfig();
-    global.fan.lastMode = 3;
-    NativeMethod::instance().oldFanSettingFan(global.fan.cpuTemp);
+    NativeMethod::instance().switchToAutomatic();
     return;
   }
   if (kind_ == kSimpleKind) {
@@ -262,8 +261,7 @@ void TemperatureSetting::apply() {
     redraw();
   }
   global.saveConfig();
-  global.fan.lastMode = 4;
-  NativeMethod::instance().newFanAutoSettingFan(global.fan.cpuTemp);
+  NativeMethod::instance().switchToAutomatic();
 }
 
 }  // namespace polarune::app

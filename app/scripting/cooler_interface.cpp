@@ -92,8 +92,8 @@ CoolerStatus CoolerInterface::status() const {
   s.coolerName = QString::fromStdString(state.connectedName);
   if (haveCpu_) s.cpuTemperature = cpu_;
   if (s.connected && statusSinceLink_) {
-    s.waterTemperature = fan.hotTemp;
-    s.ambientTemperature = fan.envTemp;
+    if (fan.hotTemp) s.waterTemperature = *fan.hotTemp;
+    if (fan.envTemp) s.ambientTemperature = *fan.envTemp;
     s.leftPlateTemperature = fan.letftPanelTemp;
     s.rightPlateTemperature = fan.rightPanelTemp;
     s.pumpPower = fan.waterPower;
@@ -154,13 +154,21 @@ void CoolerInterface::SwitchMode(const QString& mode) {
   }
   if (!mayChangeCooler()) return;
   LogUtil::info("scripting: switch mode " + mode.toStdString());
-  Controller::instance().switchMode(number);
+  const std::string refused = Controller::instance().switchMode(number);
+  if (!refused.empty()) {
+    LogUtil::info("scripting: switch mode " + mode.toStdString() + " not sent: " + refused);
+    refuse(kFailed, QString::fromStdString(refused));
+  }
 }
 
 void CoolerInterface::Connect(const QString& name) {
   if (!mayChangeCooler()) return;
   LogUtil::info("scripting: connect " + name.toStdString());
-  Controller::instance().connect(name.toStdString());
+  const std::string refused = Controller::instance().connect(name.toStdString());
+  if (!refused.empty()) {
+    LogUtil::info("scripting: connect " + name.toStdString() + " not sent: " + refused);
+    refuse(kFailed, QString::fromStdString(refused));
+  }
 }
 
 void CoolerInterface::Disconnect() {

@@ -162,9 +162,11 @@ TEST_F(HomeLoopTest, ScanResultListsTheConnectedCoolerFirst) {
   const std::vector<Case> cases = {
       {"", {}, {}},
       {"", {{"AA:01", "Cooler-A"}, {"AA:02", ""}, {"AA:03", "Cooler-B"}}, {"Cooler-A", "Cooler-B"}},
-      // The connected cooler is in the scan too: listed twice.
+      // The connected cooler is in the scan too: listed once, first.
+      {"Cooler-A", {{"AA:03", "Cooler-B"}, {"AA:01", "Cooler-A"}}, {"Cooler-A", "Cooler-B"}},
+      // Another cooler of the same name stays a row of its own.
       {"Cooler-A",
-       {{"AA:01", "Cooler-A"}, {"AA:03", "Cooler-B"}},
+       {{"AA:01", "Cooler-A"}, {"AA:02", "Cooler-A"}, {"AA:03", "Cooler-B"}},
        {"Cooler-A", "Cooler-A", "Cooler-B"}},
       {"Cooler-A", {}, {"Cooler-A"}},
   };

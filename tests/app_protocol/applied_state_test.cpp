@@ -31,10 +31,11 @@ const Algorithm kBlock = linearBlock(30, 80);
 const std::string kWrite = protocol::blockWriteCommand(1, kBlock);
 const std::string kAuto = protocol::autoModeCommand(5, 42, 45, 1);
 const std::string kAutoOther = protocol::autoModeCommand(5, 60, 70, 1);
+const std::string kExpert = *protocol::temperDiffSwitchCommand(3, 5);
 
 // One thing that happens at `at` ms.
 struct Step {
-  enum What { Write, WriteOf, AutoSend, Answer, Read, Status, Drop, Tick } what = Tick;
+  enum What { Write, WriteOf, AutoSend, ModeSend, Answer, Read, Status, Drop, Tick } what = Tick;
   int at = 0;
   bool written = true;       // Answer
   std::string hex;           // Answer, AutoSend, WriteOf
@@ -73,6 +74,8 @@ Step autoSend(int at, int water = 42, int fan = 45) {
   s.fan = fan;
   return s;
 }
+// Expert mode chosen by hand (reported as 3).
+Step expert(int at) { return step(Step::ModeSend, at); }
 Step status(int at, int mode, int water, int fan) {
   Step s = step(Step::Status, at);
   s.reported = {mode, water, fan};
@@ -98,6 +101,9 @@ Played play(AppliedTracker& t, const std::vector<Step>& steps) {
         break;
       case Step::AutoSend:
         t.autoCommandSent(s.hex, s.water, s.fan, now);
+        break;
+      case Step::ModeSend:
+        t.modeSwitchSent(3, kExpert, now);
         break;
       case Step::Answer:
         run.readBacks.push_back(t.commandAnswered(s.hex, s.written, now));
@@ -322,6 +328,59 @@ TEST(AppliedStateTest, AutomaticCommands) {
     play(t, c.steps);
     EXPECT_EQ(appliedName(t.automatic().state), std::string(appliedName(c.expected))) << c.name;
     EXPECT_EQ(t.automatic().different, c.different) << c.name;
+  }
+}
+
+// A mode chosen by hand ends the automatic record and is what the frames are compared with:
+// the cooler reporting that mode confirms it, and the automatic command's values no longer
+// count, so nothing becomes "not following".
+TEST(AppliedStateTest, HandChosenModes) {
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    Applied chosen;
+    Applied automatic;
+    std::vector<HeldDifference> different;
+  };
+  const Case cases[] = {
+      {"sent",
+       {autoSend(0), status(1000, 4, 42, 45), expert(2000)},
+       Applied::Pending,
+       Applied::None,
+       {}},
+      {"followed",
+       {autoSend(0), status(1000, 4, 42, 45), expert(2000), answer(2050, true, kExpert),
+        status(3000, 3, 60, 60), tick(40000)},
+       Applied::Confirmed,
+       Applied::None,
+       {}},
+      {"a frame from before the switch is no verdict",
+       {expert(0), answer(50, true, kExpert), status(900, 4, 42, 45), tick(4999)},
+       Applied::Written,
+       Applied::None,
+       {}},
+      {"another mode at the deadline",
+       {expert(0), answer(50, true, kExpert), status(900, 4, 42, 45), tick(5000)},
+       Applied::Mismatch,
+       Applied::None,
+       {{"模式", 3, 4}}},
+      {"refused", {expert(0), answer(50, false, kExpert)}, Applied::Failed, Applied::None, {}},
+      {"link dropped", {expert(0), drop(30)}, Applied::Failed, Applied::None, {}},
+      {"automatic again",
+       {expert(0), status(1000, 3, 60, 60), autoSend(2000)},
+       Applied::Confirmed,
+       Applied::Pending,
+       {}},
+  };
+  for (const Case& c : cases) {
+    AppliedTracker t;
+    play(t, c.steps);
+    EXPECT_EQ(appliedName(t.chosenMode().state), std::string(appliedName(c.chosen))) << c.name;
+    EXPECT_EQ(appliedName(t.automatic().state), std::string(appliedName(c.automatic))) << c.name;
+    EXPECT_EQ(t.chosenMode().different, c.different) << c.name;
+    EXPECT_FALSE(t.otherValuesSince()) << c.name;
+    const bool lastWasChoice = c.steps.back().what != Step::AutoSend;
+    EXPECT_EQ(&t.latest(), lastWasChoice ? &t.chosenMode() : &t.automatic()) << c.name;
   }
 }
 

@@ -105,8 +105,9 @@ TEST_F(DeviceModelTest, NewProtocolStatusReadsAsTheModelsValues) {
     EXPECT_EQ(fan.fanPower, cooler->fanPower());
     EXPECT_NEAR(fan.letftPanelTemp, cooler->thermal().leftPlate(), 1.0);
     EXPECT_NEAR(fan.rightPanelTemp, cooler->thermal().rightPlate(), 1.0);
-    EXPECT_NEAR(fan.envTemp, cooler->thermal().ambient(), 1.0) << c.firmware;
-    EXPECT_NEAR(fan.hotTemp, cooler->thermal().water(), 1.0) << c.firmware;
+    ASSERT_TRUE(fan.envTemp && fan.hotTemp) << c.firmware;
+    EXPECT_NEAR(*fan.envTemp, cooler->thermal().ambient(), 1.0) << c.firmware;
+    EXPECT_NEAR(*fan.hotTemp, cooler->thermal().water(), 1.0) << c.firmware;
     EXPECT_TRUE(global.cmdCount.empty());
   }
 }
@@ -128,7 +129,8 @@ TEST_F(DeviceModelTest, OldProtocolModeSwitchesAndStatus) {
     EXPECT_EQ(global.fan.mode, mode);
     EXPECT_EQ(global.fan.lastMode, mode);
     EXPECT_NEAR(global.fan.letftPanelTemp, cooler->thermal().leftPlate(), 1.0);
-    EXPECT_NEAR(global.fan.hotTemp, cooler->thermal().water(), 1.0);
+    ASSERT_TRUE(global.fan.hotTemp);
+    EXPECT_NEAR(*global.fan.hotTemp, cooler->thermal().water(), 1.0);
   }
 }
 

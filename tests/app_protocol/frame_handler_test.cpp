@@ -151,7 +151,8 @@ TEST_F(FrameHandlerTest, NewStatusFrameFillsTheStatusRecordAndReportsAVersionCha
   handle(newStatus(3));
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_EQ(events, std::vector<std::string>{"DeviceVerChangeEvent"});
-  EXPECT_EQ(out, "log   info  ver 0\nlog   info  ver 3\n");
+  // One frame a second: its line is a debug line, printed only with debug lines on.
+  EXPECT_EQ(out, "");
   const Fan& fan = global.fan;
   EXPECT_TRUE(global.cmdCount.empty());
   EXPECT_EQ(fan.version, 3);
@@ -169,14 +170,14 @@ TEST_F(FrameHandlerTest, NewStatusFrameFillsTheStatusRecordAndReportsAVersionCha
 TEST_F(FrameHandlerTest, AmbientAndWaterComeFromTheFrameTheFirmwareNumberPicks) {
   struct Case {
     std::optional<std::pair<int, int>> firmware;  // kind 194 sent first, or none
-    int envAfterOld, hotAfterOld;                 // after a kind 73 frame
-    int envAfterNew, hotAfterNew;                 // after a kind 192 frame as well
+    std::optional<int> envAfterOld, hotAfterOld;  // after a kind 73 frame (none: unknown)
+    std::optional<int> envAfterNew, hotAfterNew;  // after a kind 192 frame as well
   };
   const std::vector<Case> cases = {
       {std::nullopt, 26, 33, 26, 33},
       {std::pair{7, 4}, 26, 33, 26, 33},
-      {std::pair{7, 5}, 0, 0, 27, 34},
-      {std::pair{8, 0}, 0, 0, 27, 34},
+      {std::pair{7, 5}, std::nullopt, std::nullopt, 27, 34},
+      {std::pair{8, 0}, std::nullopt, std::nullopt, 27, 34},
   };
   for (const auto& c : cases) {
     global.reset();

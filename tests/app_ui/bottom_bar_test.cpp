@@ -74,8 +74,8 @@ TEST_F(BottomBarTest, LabelsAndModeNameAreTranslated) {
   BottomBar bar;
   EXPECT_EQ(cell(bar, "cpuTemperLabel"), "CPU 45.0");
   EXPECT_EQ(cell(bar, "modeNameLabel"), "Not connected");
-  // A key the table lacks shows the Chinese text.
-  EXPECT_EQ(cell(bar, "hotTemperLabel"), "水温 0");
+  // A key the table lacks shows the Chinese text; a reading not given yet is unknown, not 0.
+  EXPECT_EQ(cell(bar, "hotTemperLabel"), "水温 --");
 }
 
 TEST_F(BottomBarTest, SevenCellsShareTheWidthEqually) {

@@ -3,6 +3,7 @@
 #include "program_profile.h"
 
 #include <csignal>
+#include <fstream>
 
 #include <unistd.h>
 
@@ -16,6 +17,10 @@ ProgramRun::ProgramRun(const std::string& world, const std::string& config,
   root_ = fs::temp_directory_path() /
           ("polarune-e2e-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
   writeProgramProfile(root_, world, config, extras.settings);
+  for (const auto& [path, bytes] : extras.files) {
+    fs::create_directories((root_ / path).parent_path());
+    std::ofstream(root_ / path, std::ios::binary | std::ios::trunc) << bytes;
+  }
   auto env = programProfileEnvironment(root_);
   env["QT_QPA_PLATFORM"] = "offscreen";
   // Without a bus of the test's own, any real keyring of the machine is out of reach.

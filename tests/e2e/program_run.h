@@ -20,6 +20,9 @@ struct ProgramExtras {
   std::map<std::string, std::string> settings;
   // The session bus the program meets; "" = none at all.
   std::string sessionBus;
+  // Files written into the profile last, byte for byte, by their path below its root (e.g.
+  // "config/polarune/polarune.ini" replaces the preference file).
+  std::map<std::string, std::string> files;
 };
 
 class ProgramRun {
@@ -37,6 +40,8 @@ class ProgramRun {
   int stop();
   // The profile's $XDG_STATE_HOME (where the history file lives).
   std::filesystem::path stateDir() const { return root_ / "state"; }
+  // The profile's $XDG_CONFIG_HOME.
+  std::filesystem::path configDir() const { return root_ / "config"; }
 
  private:
   std::filesystem::path root_;

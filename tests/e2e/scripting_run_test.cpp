@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 
 namespace polarune::testing {
 namespace {
@@ -100,6 +101,13 @@ bool until(ProgramRun& run, const std::function<bool()>& done,
         return done();
       },
       limit);
+}
+
+// Lets the program run on for `time` (a few of the cooler's frames), reading its output; false
+// when it ended meanwhile.
+bool runFor(ProgramRun& run, std::chrono::milliseconds time) {
+  const auto end = std::chrono::steady_clock::now() + time;
+  return until(run, [&] { return std::chrono::steady_clock::now() >= end; }, time + 10s);
 }
 
 struct CtlResult {
@@ -262,8 +270,7 @@ TEST_F(ScriptingRun, RefusesChangesWhenOffAndBadInputAlways) {
 
   // Still connected in automatic mode after a few more frames, and no command went out for a
   // script.
-  std::vector<std::string> before = run.lines();
-  ASSERT_TRUE(run.waitUntil([&](const auto& l) { return l.size() > before.size() + 5; }, 30s));
+  ASSERT_TRUE(runFor(run, 5s));
   const QVariantMap p = properties();
   EXPECT_TRUE(p.value("Connected").toBool());
   EXPECT_EQ(p.value("Mode").toString(), "auto");
@@ -358,13 +365,18 @@ TEST_F(ScriptingRun, ObeysWhenAllowed) {
     return watch.out().find("APIVersion=1") != std::string::npos;
   })) << watch.err();
 
-  // A connect asked for while the radio still starts is lost, as from the screens: ask
-  // again every few seconds.
+  // A connect to a cooler no scan has found yet is refused (and starts a scan), one asked
+  // for while the radio still starts is lost, as from the screens: ask again every few
+  // seconds. Refusals are the documented one.
   auto lastAsk = std::chrono::steady_clock::now() - 1h;
   ASSERT_TRUE(until(run, [&] {
     if (std::chrono::steady_clock::now() - lastAsk > 5s) {
       lastAsk = std::chrono::steady_clock::now();
-      EXPECT_EQ(call("Connect", {QString("Cooler-S")}).type(), QDBusMessage::ReplyMessage);
+      const QDBusMessage r = call("Connect", {QString("Cooler-S")});
+      if (r.type() == QDBusMessage::ErrorMessage) {
+        EXPECT_EQ(r.errorName(), "org.freedesktop.DBus.Error.Failed");
+        EXPECT_TRUE(r.errorMessage().contains("Cooler-S")) << r.errorMessage().toStdString();
+      }
     }
     return isConnectedWithStatus(properties());
   }));
@@ -413,6 +425,90 @@ TEST_F(ScriptingRun, ObeysWhenAllowed) {
   ASSERT_NE(at("Connected=no"), std::string::npos) << w;
   EXPECT_LT(at("Connected=yes"), at("Mode=expert"));
   EXPECT_LT(at("Mode=expert"), w.rfind("Connected=no"));
+}
+
+// A switch to automatic mode hands the cooler to the automatic control at once, as the
+// temperature settings' "apply" does: the cooler is commanded and reports automatic mode well
+// before a sample window could fill, and its next frames do not take the choice back.
+TEST_F(ScriptingRun, SwitchToAutomaticTakesEffectAtOnce) {
+  ProgramRun run(world("45"), config(true), onBus({{"scripting/allowControl", "1"}}));
+  ASSERT_TRUE(until(run, [] { return isConnectedWithStatus(properties()); })) << run.errors();
+  const CtlResult entertainment = ctl({"mode", "entertainment"});
+  ASSERT_EQ(entertainment.code, 0) << entertainment.err;
+  ASSERT_TRUE(until(
+      run, [] { return properties().value("Mode").toString() == "entertainment"; }, 30s));
+
+  const CtlResult automatic = ctl({"mode", "auto"});
+  ASSERT_EQ(automatic.code, 0) << automatic.err;
+  // Less than one sample window (7.5 s) after the switch: the command went out at once.
+  EXPECT_TRUE(until(run, [] { return properties().value("Mode").toString() == "auto"; }, 5s))
+      << properties().value("Mode").toString().toStdString();
+  // Still automatic a few frames later.
+  ASSERT_TRUE(runFor(run, 4s));
+  EXPECT_EQ(properties().value("Mode").toString(), "auto");
+}
+
+// A mode chosen by hand is what the applied state follows from then on: the automatic
+// control's record ends, the cooler confirms the chosen mode, and nothing reports it as not
+// following (the grace time is short here, so a false verdict would come quickly).
+TEST_F(ScriptingRun, HandChosenModeIsWhatTheAppliedStateFollows) {
+  ProgramRun run(world("45"), config(true),
+                 onBus({{"scripting/allowControl", "1"}, {"applied/graceSeconds", "2"}}));
+  ASSERT_TRUE(until(
+      run, [] { return properties().value("AppliedState").toString() == "confirmed"; }, 90s))
+      << "the automatic command was never confirmed: "
+      << properties().value("AppliedState").toString().toStdString();
+  const CtlResult expert = ctl({"mode", "expert"});
+  ASSERT_EQ(expert.code, 0) << expert.err;
+  ASSERT_TRUE(until(
+      run, [] { return properties().value("Mode").toString() == "expert"; }, 30s));
+  // Watched for three times the grace time.
+  std::set<QString> seen;
+  const auto end = std::chrono::steady_clock::now() + 6s;
+  until(run, [&] {
+    seen.insert(properties().value("AppliedState").toString());
+    return std::chrono::steady_clock::now() > end;
+  });
+  for (const char* wrong : {"mismatch", "not-following", "timed-out", "failed"}) {
+    EXPECT_EQ(seen.count(wrong), 0u) << wrong;
+  }
+  EXPECT_EQ(properties().value("AppliedState").toString(), "confirmed");
+  EXPECT_EQ(properties().value("Mode").toString(), "expert");
+}
+
+// With no cooler connected a switch or a connect to a cooler that is not in range is refused
+// with a reason, and nothing is sent. The command registers its D-Bus types before its first
+// call, so no run warns about an invalid type.
+TEST_F(ScriptingRun, NothingIsSentWithoutACooler) {
+  ProgramRun run(world("45"), config(false), onBus({{"scripting/allowControl", "1"}}));
+  ASSERT_TRUE(until(run, [] { return properties().contains("Connected"); })) << run.errors();
+  ASSERT_FALSE(properties().value("Connected").toBool());
+
+  const struct {
+    std::vector<std::string> args;
+    const char* says;
+  } refused[] = {{{"mode", "expert"}, "no cooler is connected"},
+                 {{"mode", "auto"}, "no cooler is connected"},
+                 {{"connect", "Cooler-Nowhere"}, "Cooler-Nowhere"}};
+  for (const auto& c : refused) {
+    const CtlResult r = ctl(c.args);
+    EXPECT_EQ(r.code, 4) << c.args[0] << " " << c.args[1] << " " << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+  }
+  const QDBusMessage reply = call("SwitchMode", {QString("document")});
+  EXPECT_EQ(reply.errorName(), "org.freedesktop.DBus.Error.Failed");
+
+  for (int i = 0; i < 8; ++i) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"disconnect"},
+          std::vector<std::string>{"history", "bogus", "--since", "1h"}}) {
+      const CtlResult r = ctl(args);
+      EXPECT_EQ(r.err.find("invalid type"), std::string::npos) << args[0] << ": " << r.err;
+    }
+  }
+  for (const std::string& l : run.lines()) {
+    EXPECT_EQ(l.rfind("log   info  cmd ", 0), std::string::npos) << l;
+  }
 }
 
 // Without polarune on the bus every command that needs it ends with 1 and says how to start

@@ -15,10 +15,12 @@ namespace polarune::testing {
 
 namespace {
 
-// A generation-3 cooler in automatic mode that the stored settings reconnect to.
+// A generation-3 cooler in automatic mode that the stored settings reconnect to. The CPU
+// moves between two bands every sample window, so each automatic command differs from the
+// last and is printed (an unchanged one is folded into a count).
 const char* const kWorld =
-    R"({"cpuTemperature": 50, "coolers": [{"name": "Cooler-B", "id": "AA:BB:CC:DD:EE:21",
-        "generation": 3, "mode": 4}]})";
+    R"({"cpuTemperature": {"steps": [30, 90], "readingsEach": 5},
+        "coolers": [{"name": "Cooler-B", "id": "AA:BB:CC:DD:EE:21", "generation": 3, "mode": 4}]})";
 
 }  // namespace
 

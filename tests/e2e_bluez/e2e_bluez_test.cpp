@@ -29,8 +29,9 @@ bool isCountdown(const std::string& line) {
   return std::regex_match(line, pattern);
 }
 
-// A status frame of kind 192 came in: the frame handler logs the version it held.
-bool isStatusFrame(const std::string& line) { return line.rfind("log   info  ver ", 0) == 0; }
+// A status frame of kind 192 came in: the frame handler logs the version it held (a debug
+// line; the run has debug lines on).
+bool isStatusFrame(const std::string& line) { return line.rfind("log   v  ver ", 0) == 0; }
 
 bool dbusDaemonPresent() {
   for (const char* dir : {"/usr/bin", "/bin", "/usr/local/bin"}) {

@@ -43,6 +43,8 @@ ProgramOverBluez::ProgramOverBluez(
           "DBUS_SYSTEM_BUS_ADDRESS=" + busAddress,
           // Keeps any real keyring of the machine out of reach.
           "DBUS_SESSION_BUS_ADDRESS=unix:path=" + (root_ / "no-bus").string(),
+          // The status frames are read from their debug lines.
+          "POLARUNE_DEBUG=1",
       });
 }
 

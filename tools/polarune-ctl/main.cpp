@@ -5,7 +5,12 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
 #include <QDBusServiceWatcher>
+#include <QDBusSignature>
+#include <QDBusUnixFileDescriptor>
+#include <QDBusVariant>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -163,7 +168,26 @@ int watch() {
   return watcher.exitCode;
 }
 
+// QtDBus registers its own types lazily, from whichever thread needs one first; when the
+// bus thread and this one race for it, a reply or a signal is read before the type exists
+// ("Trying to construct an instance of an invalid type"). Everything a call may carry is
+// registered here, on this thread, before the first message.
+void registerDBusTypes() {
+  qRegisterMetaType<QDBusArgument>();
+  qRegisterMetaType<QDBusObjectPath>();
+  qRegisterMetaType<QDBusSignature>();
+  qRegisterMetaType<QDBusVariant>();
+  qRegisterMetaType<QDBusUnixFileDescriptor>();
+  qRegisterMetaType<QDBusMessage>();
+  qDBusRegisterMetaType<QVariantMap>();
+  qDBusRegisterMetaType<QStringList>();
+  qDBusRegisterMetaType<QList<QDBusObjectPath>>();
+  qDBusRegisterMetaType<QList<QDBusSignature>>();
+  qDBusRegisterMetaType<QList<QDBusVariant>>();
+}
+
 int run(const Invocation& inv) {
+  registerDBusTypes();
   if (!QDBusConnection::sessionBus().isConnected()) {
     printError("no session D-Bus. " + QString(kNotRunningText));
     return kNotRunning;
