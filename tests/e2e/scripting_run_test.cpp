@@ -107,8 +107,25 @@ bool until(ProgramRun& run, const std::function<bool()>& done,
 // when it ended meanwhile.
 bool runFor(ProgramRun& run, std::chrono::milliseconds time) {
   const auto end = std::chrono::steady_clock::now() + time;
-  return until(run, [&] { return std::chrono::steady_clock::now() >= end; }, time + 10s);
+  return until(
+      run, [&] { return std::chrono::steady_clock::now() >= end; }, time + 10s);
 }
+
+// Whether `holds` stays true at every look for `time`.
+bool holdsFor(ProgramRun& run, const std::function<bool()>& holds, std::chrono::milliseconds time) {
+  const auto end = std::chrono::steady_clock::now() + time;
+  bool held = true;
+  until(
+      run,
+      [&] {
+        held = held && holds();
+        return !held || std::chrono::steady_clock::now() >= end;
+      },
+      time + 10s);
+  return held;
+}
+
+bool modeIs(const char* mode) { return properties().value("Mode").toString() == mode; }
 
 struct CtlResult {
   int code = -1;
@@ -435,17 +452,21 @@ TEST_F(ScriptingRun, SwitchToAutomaticTakesEffectAtOnce) {
   ASSERT_TRUE(until(run, [] { return isConnectedWithStatus(properties()); })) << run.errors();
   const CtlResult entertainment = ctl({"mode", "entertainment"});
   ASSERT_EQ(entertainment.code, 0) << entertainment.err;
+  // The cooler reports it, frame after frame.
   ASSERT_TRUE(until(
-      run, [] { return properties().value("Mode").toString() == "entertainment"; }, 30s));
+      run, [] { return modeIs("entertainment"); }, 30s));
+  ASSERT_TRUE(holdsFor(
+      run, [] { return modeIs("entertainment"); }, 3s));
 
   const CtlResult automatic = ctl({"mode", "auto"});
   ASSERT_EQ(automatic.code, 0) << automatic.err;
-  // Less than one sample window (7.5 s) after the switch: the command went out at once.
-  EXPECT_TRUE(until(run, [] { return properties().value("Mode").toString() == "auto"; }, 5s))
+  // Less than one sample window (7.5 s) after the switch the cooler reports automatic mode,
+  // and its frames keep reporting it.
+  EXPECT_TRUE(until(
+      run, [] { return modeIs("auto"); }, 5s));
+  EXPECT_TRUE(holdsFor(
+      run, [] { return modeIs("auto"); }, 4s))
       << properties().value("Mode").toString().toStdString();
-  // Still automatic a few frames later.
-  ASSERT_TRUE(runFor(run, 4s));
-  EXPECT_EQ(properties().value("Mode").toString(), "auto");
 }
 
 // A mode chosen by hand is what the applied state follows from then on: the automatic
