@@ -106,8 +106,7 @@ void alter(QWidget* context, const QString& message) {
 }
 
 void alterConfirm(QWidget* context, std::function<void()> onConfirm) {
-  // The question is shown as it stands in both languages.
-  const QString message = QStringLiteral("你确认恢复出厂设置?");
+  const QString message = app::tr("你确认恢复出厂设置?");
   const Built b = build(context, "alterConfirmDialog", message, true);
   QObject::connect(b.confirm, &QPushButton::clicked, b.dialog,
                    [dialog = b.dialog, onConfirm = std::move(onConfirm)] {

@@ -265,6 +265,10 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent) {
   QPushButton* login = accountMainButton(list, app::tr("登录"), "loginButton");
   connect(login, &QPushButton::clicked, this, [this] { submit(); });
   layout->addWidget(login, 0, Qt::AlignHCenter);
+  // Return in the password field logs in; in the name field it moves on to the password.
+  connect(password_->lineEdit(), &QLineEdit::returnPressed, this, [this] { submit(); });
+  connect(account_->lineEdit(), &QLineEdit::returnPressed, this,
+          [this] { password_->setFocus(Qt::TabFocusReason); });
   layout->addSpacing(16);
   layout->addWidget(accountLinkLine(list, app::tr("没有账号？"), app::tr("点击注册"),
                                     "registerLinkButton", [this] {
@@ -275,7 +279,14 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent) {
   layout->addStretch(1);
 }
 
-PopRoute* LoginPage::open(QWidget* context) { return pushAccountPage(context, new LoginPage); }
+PopRoute* LoginPage::open(QWidget* context) {
+  auto* page = new LoginPage;
+  PopRoute* route = pushAccountPage(context, page);
+  // The route gives the focus to its first control, the close button; typing starts with
+  // the user name.
+  page->account_->setFocus(Qt::PopupFocusReason);
+  return route;
+}
 
 void LoginPage::toggleEye() {
   passwordHidden_ = !passwordHidden_;

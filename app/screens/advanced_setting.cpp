@@ -33,10 +33,12 @@ namespace polarune::app {
 namespace {
 
 struct Choice {
-  const char* text;  // shown as written, in both languages
+  const char* text;  // the translation key of its name
   const char* value;
 };
-const std::array<Choice, 2> kLangChoices{{{"中文", "zh"}, {"english", "en"}}};
+// Each language is named in itself in every language (the tables say so), so a user who
+// cannot read the current one still finds their own.
+const std::array<Choice, 2> kLangChoices{{{"中文", "zh"}, {"English", "en"}}};
 const std::array<Choice, 2> kFontChoices{{{"默认", ""}, {"快乐字体", "kuaile"}}};
 
 template <size_t N>
@@ -220,7 +222,7 @@ QWidget* AdvancedSetting::_buildLang(QWidget* parent) {
   auto* v = new QVBoxLayout(langItems_);
   v->setContentsMargins(66, 0, 16, 6);
   for (size_t i = 0; i < kLangChoices.size(); ++i) {
-    auto* item = new QRadioButton(QString::fromUtf8(kLangChoices[i].text), langItems_);
+    auto* item = new QRadioButton(app::tr(kLangChoices[i].text), langItems_);
     item->setObjectName(QStringLiteral("langItem%1").arg(i));
     item->setAutoExclusive(false);
     connect(item, &QRadioButton::clicked, this, [this, i] { chooseLang(static_cast<int>(i)); });
@@ -237,7 +239,7 @@ QWidget* AdvancedSetting::_buildFont(QWidget* parent) {
   auto* v = new QVBoxLayout(fontItems_);
   v->setContentsMargins(66, 0, 16, 6);
   for (size_t i = 0; i < kFontChoices.size(); ++i) {
-    auto* item = new QRadioButton(QString::fromUtf8(kFontChoices[i].text), fontItems_);
+    auto* item = new QRadioButton(app::tr(kFontChoices[i].text), fontItems_);
     item->setObjectName(QStringLiteral("fontItem%1").arg(i));
     item->setAutoExclusive(false);
     // Each item is drawn in the family it stands for; "" keeps the default font.
@@ -288,17 +290,19 @@ void AdvancedSetting::refresh() {
   autoConnect_->update();
 
   langTile_.title->setText(app::tr("多语言"));
-  // The heading names Chinese whatever the choice.
-  langTile_.trailing->setText(QStringLiteral("中文"));
-  const int lang = indexOf(kLangChoices, c.langCode);
+  // The row names the language in use ("" is the old spelling of Chinese).
+  const int lang = indexOf(kLangChoices, c.langCode.empty() ? std::string("zh") : c.langCode);
+  langTile_.trailing->setText(app::tr(lang >= 0 ? kLangChoices[lang].text : kLangChoices[0].text));
   for (int i = 0; i < langButtons_.size(); ++i) {
+    langButtons_[i]->setText(app::tr(kLangChoices[i].text));
     langButtons_[i]->setChecked(i == lang);
   }
 
   fontTile_.title->setText(app::tr("字体"));
-  fontTile_.trailing->setText(app::tr("默认"));
   const int font = indexOf(kFontChoices, c.fontCode.value_or(std::string()));
+  fontTile_.trailing->setText(app::tr(kFontChoices[font >= 0 ? font : 0].text));
   for (int i = 0; i < fontButtons_.size(); ++i) {
+    fontButtons_[i]->setText(app::tr(kFontChoices[i].text));
     fontButtons_[i]->setChecked(i == font);
   }
 

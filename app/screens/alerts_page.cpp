@@ -33,11 +33,18 @@ QString unitOf(AlertRule rule) {
   return alertRuleCountsSeconds(rule) ? app::tr("秒") : QStringLiteral("°C");
 }
 
+// "95 °C", "20 s": a value of the rule with its unit.
+QString withUnit(AlertRule rule, double v) { return alertNumber(v) + " " + unitOf(rule); }
+
+// "<time>  <rule>  Raised  95 °C (limit 90 °C)"; the condensation rule's value is how far a
+// plate is below the room, and says so.
 QString logLine(const AlertLogEntry& e) {
   const QString time =
       QDateTime::fromMSecsSinceEpoch(e.timeMs).toLocalTime().toString("yyyy-MM-dd HH:mm:ss");
+  QString value = withUnit(e.rule, e.value);
+  if (e.rule == AlertRule::Condensation) value = app::tr("冷凌板比环境低%1").arg(value);
   return time + "  " + alertTitle(e.rule) + "  " + (e.raised ? app::tr("触发") : app::tr("恢复")) +
-         "  " + alertNumber(e.value) + " / " + alertNumber(e.threshold);
+         "  " + app::tr("%1（阈值 %2）").arg(value, withUnit(e.rule, e.threshold));
 }
 
 // Applies one edit of the settings; the monitor stores them and looks again.

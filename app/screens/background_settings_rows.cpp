@@ -74,6 +74,8 @@ BackgroundSettingsRows::BackgroundSettingsRows(QWidget* parent)
   startAtLogin_->setObjectName("startAtLoginSwitch");
   exitMode_->setObjectName("exitModeCombo");
   sleepHandOver_->setObjectName("sleepHandOverSwitch");
+  // The box follows its items' texts, which change with the language.
+  exitMode_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(0);

@@ -44,6 +44,17 @@ QPushButton* rowButton(QWidget* parent, const char* name) {
 
 ManualControl::ManualControl(QWidget* parent) : QWidget(parent) {
   setObjectName("manualControl");
+  // The advanced view needs a user with the permission; whoever logs out (or in without it)
+  // leaves the simple view behind, stored so.
+  account_ = eventBus.on<LoginOrLogoutEvent>([this](const LoginOrLogoutEvent&) {
+    Global& global = Global::instance();
+    const bool permitted = global.user && global.user->hasAdvancedPermission();
+    if (global.config.manualControlIsAdvanced && !permitted) {
+      global.config.manualControlIsAdvanced = false;
+      redraw();
+      global.saveConfig();
+    }
+  });
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName("manualControlScrollArea");
   scroll->setWidgetResizable(true);
@@ -335,13 +346,13 @@ void ManualControl::switchVersion() {
     global.saveConfig();
     return;
   }
-  // The user record already held decides; these two notices are shown as written.
+  // The user record already held decides.
   if (!global.user) {
-    alter(this, QStringLiteral("请先登录！"));
+    alter(this, app::tr("请先登录！"));
     return;
   }
   if (!global.user->hasAdvancedPermission()) {
-    alter(this, QStringLiteral("当前用户没有高级权限，请联系卖家！"));
+    alter(this, app::tr("当前用户没有高级权限，请联系卖家！"));
     return;
   }
   global.config.manualControlIsAdvanced = true;

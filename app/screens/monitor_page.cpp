@@ -86,7 +86,8 @@ MonitorPage::MonitorPage(QWidget* parent)
     : QWidget(parent),
       chart_(new LineChart(this)),
       status_(new QLabel(this)),
-      healthTimer_(new QTimer(this)) {
+      healthTimer_(new QTimer(this)),
+      statusClear_(new QTimer(this)) {
   setObjectName("monitorPage");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 6, 8, 6);
@@ -158,6 +159,11 @@ MonitorPage::MonitorPage(QWidget* parent)
   status_->setObjectName("exportStatusLabel");
   setStyleRole(status_, "secondary");
   layout->addWidget(status_);
+  // What an export did is said for a while, then the line clears.
+  statusClear_->setObjectName("exportStatusTimer");
+  statusClear_->setSingleShot(true);
+  statusClear_->setInterval(kStatusShownMs);
+  connect(statusClear_, &QTimer::timeout, status_, &QLabel::clear);
 
   healthTimer_->setInterval(1500);
   connect(healthTimer_, &QTimer::timeout, this, [this] { refreshHealth(); });
@@ -292,6 +298,7 @@ bool MonitorPage::exportShown() {
   const bool ok = history::writeCsv(data_, shownSeries(), path.toStdString(), &error);
   status_->setText(ok ? app::tr("已导出") + " " + path
                       : app::tr("导出失败") + " " + QString::fromStdString(error));
+  statusClear_->start();
   return ok;
 }
 

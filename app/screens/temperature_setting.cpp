@@ -6,6 +6,7 @@
 #include "common/util.h"
 #include "components/app_style.h"
 #include "components/dialogs.h"
+#include "screens/temperature_setting_points.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -78,6 +79,9 @@ TemperatureSetting::TemperatureSetting(QWidget* parent) : QWidget(parent) {
   content_->addWidget(empty_);
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName("temperatureSettingScrollArea");
+  // Not a Tab stop of its own (it could show no focus): the focus goes to the fields, which
+  // it scrolls into view.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(content_);
@@ -160,6 +164,19 @@ QStringList TemperatureSetting::kindLabels() const {
   return {};
 }
 
+QString TemperatureSetting::inForceNote() const {
+  const Global& global = Global::instance();
+  const Config& config = global.config;
+  // The ranges are what runs on an old-protocol cooler and whenever the record chose them.
+  if (kind_ != kSimpleKind || global.fan.version < 1 || config.modeIndex == kSimpleKind) {
+    return {};
+  }
+  static constexpr const char* kKinds[] = {"温差控制", "温度控制", "功率控制"};
+  if (config.modeIndex < 0 || config.modeIndex > 2) return {};
+  return app::tr("自动控制正在按曲线运行：%1，%2。按“应用”改用下面的范围。")
+      .arg(app::tr(kKinds[config.modeIndex]), app::tr(curveSchemeKey(config.schemeIndex)));
+}
+
 CurveList TemperatureSetting::getTemperatureValues() {
   if (kind_ == kSimpleKind) {
     return std::make_shared<std::vector<int>>();
@@ -182,6 +199,7 @@ void TemperatureSetting::redraw() {
   kindSelector_->setSelectedIndex(kind_);
   kindSelector_->setVisible(!labels.isEmpty());
   simple_->retranslate();
+  simple_->setInForce(inForceNote());
   advanced_->retranslate();
   if (kind_ == kSimpleKind) {
     content_->setCurrentWidget(simple_);
@@ -262,6 +280,7 @@ void TemperatureSetting::apply() {
     redraw();
   }
   global.saveConfig();
+  simple_->setInForce(inForceNote());
   global.fan.lastMode = 4;
   NativeMethod::instance().newFanAutoSettingFan(global.fan.cpuTemp);
 }

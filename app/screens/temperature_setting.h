@@ -47,6 +47,8 @@ class TemperatureSetting : public QWidget {
   void open();
   void redraw();
   QStringList kindLabels() const;
+  // What the simple view says runs instead of its ranges, or "".
+  QString inForceNote() const;
   void switchToAdvanced();
   void advancedAfterRefresh();
   void switchToSimple();

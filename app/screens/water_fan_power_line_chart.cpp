@@ -29,12 +29,15 @@ Description WaterFanPowerLineChart::mainData() const {
   Description d = cpuChartFrame(105, 45);
   d.leftLabel = powerAxisLabel("功率");
   d.rightLabel = powerRightLabel;
-  // Both areas take the first palette; only the fan line itself has the second.
+  // Both areas take the first palette; only the fan line itself has the second, dashed, so
+  // the pump's line shows through where the two powers are the same. The key names them.
   d.name = app::tr("功率");
+  Series fan = curve(rowPoints(fanPowers_, cpuTempers_), kFanPalette, AreaFill::Below);
+  fan.penStyle = Qt::DashLine;
   d.series = {readAs(curve(rowPoints(waterPowers_, cpuTempers_), kMainPalette, AreaFill::Below),
                      Reading::Column, "水泵", kPercent),
-              readAs(curve(rowPoints(fanPowers_, cpuTempers_), kFanPalette, AreaFill::Below),
-                     Reading::Column, "风扇", kPercent)};
+              readAs(std::move(fan), Reading::Column, "风扇", kPercent)};
+  d.legend = true;
   return d;
 }
 

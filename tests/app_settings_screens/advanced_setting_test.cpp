@@ -31,12 +31,16 @@ class AdvancedSettingTest : public SettingsScreensTest {
   }
 };
 
-TEST_F(AdvancedSettingTest, EnglishSelectsTheSecondItemWhileTheHeadingStillReadsChinese) {
+TEST_F(AdvancedSettingTest, EnglishSelectsTheSecondItemAndTheRowNamesIt) {
   AdvancedSetting* page = openSettings();
+  EXPECT_EQ(child<QLabel>(page, "langTileTrailingLabel")->text(), "中文");
   choose(page, "langTile", "langItem1");
   EXPECT_FALSE(child<QRadioButton>(page, "langItem0")->isChecked());
   EXPECT_TRUE(child<QRadioButton>(page, "langItem1")->isChecked());
-  EXPECT_EQ(child<QLabel>(page, "langTileTrailingLabel")->text(), "中文");
+  // Each language keeps its own name in the list; the row names the one in use.
+  EXPECT_EQ(child<QRadioButton>(page, "langItem0")->text(), "中文");
+  EXPECT_EQ(child<QRadioButton>(page, "langItem1")->text(), "English");
+  EXPECT_EQ(child<QLabel>(page, "langTileTrailingLabel")->text(), "English");
   EXPECT_EQ(Global::instance().config.langCode, "en");
   EXPECT_EQ(eventsSeen("LangChangeEvent"), 1);
   EXPECT_EQ((*storedJson("KConfig"))["langCode"], "en");
