@@ -32,6 +32,7 @@
 #include "history/history_service.h"
 #include "polarune/engine/app_entry.h"
 #include "scripting/cooler_interface.h"
+#include "scripting/metrics_service.h"
 
 #include "background/background_mode.h"
 
@@ -134,6 +135,8 @@ extern "C" int PolaruneAppMain(const polarune::engine::AppContext* context) {
     SleepHandOver::instance().start(QDBusConnection::systemBus());
     // Panels and scripts read and switch the cooler through the session bus.
     ScriptingService::instance().start();
+    // Monitoring systems scrape the same state, when the user turns the endpoint on.
+    MetricsService::instance().start();
     if (root) {
       showMyApp(root);
       // The window, the tray icon and the close behaviour around the running control.

@@ -12,6 +12,7 @@
 #include "components/util_push.h"
 #include "screens/alerts_page.h"
 #include "screens/background_settings_rows.h"
+#include "screens/metrics_settings_row.h"
 #include "screens/settings_icons.h"
 #include "screens/sync_config_page.h"
 #include "screens/system_info_page.h"
@@ -199,6 +200,7 @@ AdvancedSetting::AdvancedSetting(QWidget* parent) : QWidget(parent) {
     setScriptControlAllowed(on);
     refresh();
   });
+  layout->addWidget(new MetricsSettingsRow(list));
   versionTile_ = makeTile("softVersionTile", false, SettingsIcon::Version, nullptr, false);
   // The version can be selected and copied; a label's menu offers copy and select-all only.
   versionTile_.trailing->setObjectName("softVersionLabel");

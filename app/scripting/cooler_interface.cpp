@@ -18,6 +18,7 @@
 #include "history/history_service.h"
 #include "protocol/frame_parsing.h"
 #include "scripting/history_since.h"
+#include "scripting/metrics_service.h"
 #include "scripting/scripting_settings.h"
 
 namespace polarune::app {
@@ -210,6 +211,14 @@ void CoolerInterface::ExportCsv(qint64 sinceMs, const QString& path) {
                                path.toStdString(), &error)) {
     refuse(kFailed, QString::fromStdString(error));
   }
+}
+
+QString CoolerInterface::GetMetrics() {
+  if (!metrics_.take()) {
+    refuse(kLimitsExceeded, "too many metrics reads; try again in a second");
+    return {};
+  }
+  return QString::fromStdString(MetricsService::instance().text());
 }
 
 ScriptingService& ScriptingService::instance() {

@@ -87,6 +87,8 @@ class CoolerInterface : public QObject, protected QDBusContext {
   void Disconnect();
   HistoryPoints GetHistory(const QString& metric, qint64 sinceMs, uint max);
   void ExportCsv(qint64 sinceMs, const QString& path);
+  // The state in the Prometheus text format (MetricsService), for `polarune-ctl metrics`.
+  QString GetMetrics();
 
  private:
   // False (with the error reply sent) when changing the cooler is not allowed or the budget
@@ -104,6 +106,8 @@ class CoolerInterface : public QObject, protected QDBusContext {
   RateLimit commands_{5};
   // A history read of the whole month is some tens of thousands of rows on the UI thread.
   RateLimit reads_{10};
+  // A scrape a second is plenty; this keeps a flood of them off the UI thread.
+  RateLimit metrics_{20};
   std::vector<Subscription> subscriptions_;
 };
 

@@ -19,6 +19,14 @@
 namespace polarune::app {
 namespace {
 
+// A monitor that keeps its log in memory and sends no notifications.
+polarune::app::AlertMonitorOptions memoryOnly() {
+  polarune::app::AlertMonitorOptions options;
+  options.logPath = "";
+  options.notify = false;
+  return options;
+}
+
 class AlertsPageTest : public SettingsScreensTest {
  protected:
   void SetUp() override {
@@ -108,7 +116,7 @@ TEST_F(AlertsPageTest, SwitchesAndThresholdsAreStoredAndBadValuesRefusedWhereTyp
   EXPECT_FALSE(notice->isVisible());
 
   // Read back by a fresh start.
-  AlertMonitor::instance().start(StorageManager::sharedPreferences(), {"", false});
+  AlertMonitor::instance().start(StorageManager::sharedPreferences(), memoryOnly());
   const AlertSettings back = AlertMonitor::instance().settings();
   EXPECT_TRUE(back.of(AlertRule::CpuHot).enabled);
   EXPECT_EQ(back.of(AlertRule::CpuHot).threshold, 88);

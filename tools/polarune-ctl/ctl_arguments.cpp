@@ -43,6 +43,11 @@ const CommandSpec kCommands[] = {
     {"export", 1, true, "",
      "Usage: polarune-ctl export --since DURATION FILE\n"
      "Writes every recorded series from DURATION ago to now to FILE as CSV.\n"},
+    {"metrics", 0, false, "",
+     "Usage: polarune-ctl metrics\n"
+     "Prints the current readings, link health, applied state and active alerts in the\n"
+     "Prometheus text format (for node_exporter's textfile collector, say). A reading\n"
+     "polarune does not have is left out.\n"},
 };
 
 const CommandSpec* specOf(const QString& name) {
@@ -64,6 +69,7 @@ const char* const kGeneralHelp =
     "  disconnect                          drop the link\n"
     "  history METRIC --since D [--csv]    recorded readings of one series\n"
     "  export --since D FILE               every series as a CSV file\n"
+    "  metrics                             the state in the Prometheus text format\n"
     "\n"
     "polarune-ctl COMMAND --help describes one command.\n"
     "Exit status: 0 done, 1 polarune not running, 2 usage error, 3 refused by polarune\n"

@@ -114,6 +114,13 @@ int exportCsv(const Invocation& inv) {
   return exitOf(call("ExportCsv", {since, path}));
 }
 
+int metrics() {
+  const QDBusMessage reply = call("GetMetrics");
+  if (const int code = exitOf(reply)) return code;
+  print(reply.arguments().value(0).toString());
+  return kOk;
+}
+
 // Prints every PropertiesChanged of the interface until SIGINT/SIGTERM or polarune leaves.
 class Watcher : public QObject {
   Q_OBJECT
@@ -174,6 +181,7 @@ int run(const Invocation& inv) {
   if (inv.command == "connect") return exitOf(call("Connect", {inv.operands[0]}));
   if (inv.command == "disconnect") return exitOf(call("Disconnect"));
   if (inv.command == "history") return history(inv);
+  if (inv.command == "metrics") return metrics();
   return exportCsv(inv);
 }
 
