@@ -31,6 +31,7 @@
 #include "control/sleep_hand_over.h"
 #include "history/history_service.h"
 #include "polarune/engine/app_entry.h"
+#include "rules/rule_service.h"
 #include "scripting/cooler_interface.h"
 #include "scripting/metrics_service.h"
 
@@ -111,6 +112,7 @@ extern "C" int PolaruneAppMain(const polarune::engine::AppContext* context) {
   // The control belongs to the process, not to the window: it starts once start-up is done
   // and stops only when the program ends.
   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
+    rules::RuleService::instance().stop();
     SleepHandOver::instance().stop();
     Controller::instance().stop();
   });
@@ -133,6 +135,8 @@ extern "C" int PolaruneAppMain(const polarune::engine::AppContext* context) {
     // Sleep and wake as logind announces them on the system bus: the cooler is handed over
     // before sleep and taken back after wake. Without logind the program runs as before.
     SleepHandOver::instance().start(QDBusConnection::systemBus());
+    // The rules switch the cooler's mode by themselves, on the control's tick.
+    rules::RuleService::instance().start(QDBusConnection::systemBus());
     // Panels and scripts read and switch the cooler through the session bus.
     ScriptingService::instance().start();
     // Monitoring systems scrape the same state, when the user turns the endpoint on.

@@ -4,6 +4,11 @@
 #include "common/native_method.h"
 #include "common/util.h"
 #include "control/control_loop.h"
+#include "control/control_signals.h"
+
+namespace {
+constexpr int kStandbyMode = 8;  // the cooler's number for standby in its status frames
+}
 
 namespace polarune::app {
 
@@ -44,7 +49,28 @@ ControlState Controller::state() const {
   return s;
 }
 
-void Controller::switchMode(int mode) { NativeMethod::instance().switchMode(mode); }
+void Controller::switchMode(int mode) {
+  ControlSignals::instance().handChoice.publish(HandChoice{mode + 1});
+  NativeMethod::instance().switchMode(mode);
+}
+
+void Controller::switchForRule(int coolerMode) {
+  NativeMethod& native = NativeMethod::instance();
+  if (coolerMode >= 1 && coolerMode <= 4) {
+    native.switchMode(coolerMode - 1);
+  } else if (coolerMode == kStandbyMode) {
+    Global& global = Global::instance();
+    if (global.fan.version > 0) global.fan.lastMode = kStandbyMode;
+    native.sendStandby();
+  }
+}
+
+std::optional<int> Controller::coolerMode() const {
+  const Fan& fan = Global::instance().fan;
+  if (fan.mode == -1) return std::nullopt;
+  // Old coolers count their modes from 0 (3 = automatic).
+  return fan.version == 0 ? fan.lastMode + 1 : fan.lastMode;
+}
 
 void Controller::connect(const std::string& name) {
   const std::string target = name.empty() ? Global::instance().config.autoConnectName() : name;

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace polarune::app {
@@ -48,8 +49,14 @@ class Controller {
   void suspend();
   void resume();
 
-  // The same operations the screens use. `mode` 0..2: document, entertainment, expert.
+  // The same operations the screens use. `mode` 0..2: document, entertainment, expert
+  // (3: automatic). A mode chosen here is the user's choice: the rules give way to it.
   void switchMode(int mode);
+  // The automatic switching's road to the same switch: `coolerMode` as the cooler numbers it
+  // (1..3 document..expert, 4 automatic, 8 standby); not a choice by hand.
+  void switchForRule(int coolerMode);
+  // The cooler's mode as it numbers it (see switchForRule), once a status frame told it.
+  std::optional<int> coolerMode() const;
   // Connects the named cooler; an empty name means the auto-connect cooler.
   void connect(const std::string& name = {});
   void disconnect();

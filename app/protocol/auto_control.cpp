@@ -9,6 +9,7 @@
 #include "common/log_util.h"
 #include "common/native_method.h"
 #include "control/control_policy.h"
+#include "control/control_signals.h"
 #include "protocol/cpu_range.h"
 
 namespace polarune::app {
@@ -37,10 +38,10 @@ const char* targetLineHead(const AutoTargetDecision& decision) {
   }
 }
 
-void sendTarget(NativeMethod& native, const AutoTargetDecision& d) {
+void sendTarget(NativeMethod& native, const AutoTargetDecision& d, double cpuAverage) {
   LogUtil::print(targetLineHead(d) + std::to_string(d.target) + " water " +
                  std::to_string(d.water) + " fan " + std::to_string(d.fan));
-  native.sendBleCmdByAutoMode(d.target, d.water, d.fan, d.kind);
+  native.sendBleCmdByAutoMode(d.target, d.water, d.fan, d.kind, cpuAverage);
 }
 
 }  // namespace
@@ -67,7 +68,7 @@ void NativeMethod::oldFanSettingFan(double t) {
 void NativeMethod::newFanAutoSettingFan(double t) {
   std::string whyNone;
   if (auto decision = newProtocolTarget(Global::instance().config, t, &Const::value, &whyNone)) {
-    sendTarget(*this, *decision);
+    sendTarget(*this, *decision, t);
   } else if (!whyNone.empty()) {
     LogUtil::v(whyNone);
   }
@@ -77,6 +78,10 @@ void NativeMethod::autoControlStep() {
   Global& global = Global::instance();
   const ControlDecision decision =
       decideAutoControl({global.config, global.fan, global.tempers, global.newModeSecondTempers});
+  const double newAverage = recentAverage(global.newModeSecondTempers).value_or(0);
+  if (decision.emptyNewWindow || decision.emptyOldWindow) {
+    ControlSignals::instance().autoSkipped.publish(AutoSkipped{decision.whyNone});
+  }
   if (decision.emptyOldWindow) global.tempers.clear();
   if (decision.emptyNewWindow) global.newModeSecondTempers.clear();
   if (!decision.whyNone.empty()) LogUtil::v(decision.whyNone);
@@ -84,7 +89,7 @@ void NativeMethod::autoControlStep() {
   if (const auto* mode = std::get_if<ModeSwitchDecision>(&*decision.command)) {
     sendModeSwitch(*this, *mode);
   } else {
-    sendTarget(*this, std::get<AutoTargetDecision>(*decision.command));
+    sendTarget(*this, std::get<AutoTargetDecision>(*decision.command), newAverage);
   }
 }
 

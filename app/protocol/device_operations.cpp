@@ -58,11 +58,12 @@ void NativeMethod::switchModeAccordingTemperDiff(int type, std::function<void(bo
   cmd(*protocol::temperDiffSwitchCommand(type, difference), std::move(done));
 }
 
-void NativeMethod::sendBleCmdByAutoMode(int target, int water, int fan, int kind) {
+void NativeMethod::sendBleCmdByAutoMode(int target, int water, int fan, int kind,
+                                        double cpuAverage) {
   std::string hex = protocol::autoModeCommand(target, water, fan, kind);
   cmd(hex);
   ControlSignals::instance().autoCommandSent.publish(
-      AutoCommandSent{kind, target, water, fan, std::move(hex)});
+      AutoCommandSent{kind, target, water, fan, std::move(hex), cpuAverage});
 }
 
 void NativeMethod::sendPowerQuery() { cmd(protocol::kPowerQuery); }

@@ -13,6 +13,7 @@
 #include "screens/alerts_page.h"
 #include "screens/background_settings_rows.h"
 #include "screens/metrics_settings_row.h"
+#include "screens/rules_page.h"
 #include "screens/settings_icons.h"
 #include "screens/sync_config_page.h"
 #include "screens/system_info_page.h"
@@ -193,6 +194,9 @@ AdvancedSetting::AdvancedSetting(QWidget* parent) : QWidget(parent) {
   alertsTile_ = makeTile("alertsTile", true, SettingsIcon::Alerts, nullptr, true);
   connect(static_cast<QPushButton*>(alertsTile_.row), &QPushButton::clicked, this,
           [this] { pushPage(this, new AlertsPage); });
+  rulesTile_ = makeTile("rulesTile", true, SettingsIcon::Rules, nullptr, true);
+  connect(static_cast<QPushButton*>(rulesTile_.row), &QPushButton::clicked, this,
+          [this] { pushPage(this, new RulesPage); });
   scripting_ = new ToggleSwitch;
   scripting_->setObjectName("scriptingSwitch");
   scriptingTile_ = makeTile("scriptingTile", false, SettingsIcon::Scripting, scripting_, false);
@@ -313,6 +317,7 @@ void AdvancedSetting::refresh() {
   resetTile_.row->setVisible(g.fan.version >= 1);
   infoTile_.title->setText(app::tr("系统信息"));
   alertsTile_.title->setText(app::tr("告警"));
+  rulesTile_.title->setText(app::tr("自动切换"));
   scriptingTile_.title->setText(app::tr("允许脚本控制"));
   setSubtitle(scriptingTile_, app::tr("其他程序可经 D-Bus 切换模式、连接或断开"));
   scripting_->setChecked(scriptControlAllowed());
@@ -325,7 +330,7 @@ void AdvancedSetting::refresh() {
   // A screen reader gets each entry as its title, with what the row shows beside it, and
   // each switch by the title of its row.
   for (Tile* t : {&autoConnectTile_, &langTile_, &fontTile_, &syncTile_, &resetTile_, &infoTile_,
-                  &alertsTile_, &scriptingTile_, &versionTile_}) {
+                  &alertsTile_, &rulesTile_, &scriptingTile_, &versionTile_}) {
     t->row->setAccessibleName(t->title->text());
     QStringList beside;
     if (t->subtitle->isVisibleTo(t->row)) beside << t->subtitle->text();

@@ -7,6 +7,7 @@
 #include "common/native_method.h"
 #include "components/app_style.h"
 #include "components/dialogs.h"
+#include "control/control_signals.h"
 #include "screens/temperature_setting_number.h"
 
 #include <QHBoxLayout>
@@ -229,6 +230,7 @@ void ManualControl::buildRow(ModeRow& row, QVBoxLayout* layout) {
     // until the cooler or the user picks automatic mode again.
     NativeMethod::instance().sendBlockWrite(mode);
     Global::instance().fan.lastMode = mode;
+    ControlSignals::instance().handChoice.publish(HandChoice{mode + 1});
   });
   h->addWidget(row.read, 0, Qt::AlignVCenter);
   h->addWidget(row.write, 0, Qt::AlignVCenter);

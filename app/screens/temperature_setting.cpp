@@ -6,6 +6,8 @@
 #include "common/util.h"
 #include "components/app_style.h"
 #include "components/dialogs.h"
+#include "control/control_signals.h"
+#include "rules/rule_service.h"
 #include "screens/temperature_setting_points.h"
 
 #include <QHBoxLayout>
@@ -94,7 +96,21 @@ TemperatureSetting::TemperatureSetting(QWidget* parent) : QWidget(parent) {
   connect(applyButton_, &QPushButton::clicked, this, [this] { apply(); });
   auto* bottom = new QHBoxLayout;
   bottom->setContentsMargins(12, 4, 12, 8);
-  bottom->addStretch(1);
+  // What drives the cooler now, in one line: a rule, or the automatic control's reason.
+  decision_ = new QLabel(this);
+  decision_->setObjectName("decisionLabel");
+  decision_->setWordWrap(true);
+  setStyleRole(decision_, "secondary");
+  bottom->addWidget(decision_, 1);
+  auto showDecision = [this](int) {
+    const QString line = QString::fromStdString(rules::RuleService::instance().decisionLine());
+    if (decision_->text() != line) {
+      decision_->setText(line);
+      decision_->setAccessibleName(line);
+    }
+  };
+  decisionSubscription_ = rules::RuleService::instance().changed.listen(showDecision);
+  showDecision(0);
   // "应用" starts the automatic control at once; the mark shows whether the cooler follows
   // the command it sends.
   applied_ = new AppliedMark(AppliedMark::kAutomatic, this);
@@ -265,6 +281,7 @@ void TemperatureSetting::apply() {
     simple_->applyTo(config);
     global.saveConfig();
     global.fan.lastMode = 3;
+    ControlSignals::instance().handChoice.publish(HandChoice{4});
     NativeMethod::instance().oldFanSettingFan(global.fan.cpuTemp);
     return;
   }
@@ -282,6 +299,7 @@ void TemperatureSetting::apply() {
   global.saveConfig();
   simple_->setInForce(inForceNote());
   global.fan.lastMode = 4;
+  ControlSignals::instance().handChoice.publish(HandChoice{4});
   NativeMethod::instance().newFanAutoSettingFan(global.fan.cpuTemp);
 }
 

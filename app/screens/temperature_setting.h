@@ -66,7 +66,9 @@ class TemperatureSetting : public QWidget {
   QWidget* empty_;
   QPushButton* applyButton_;
   AppliedMark* applied_;
+  QLabel* decision_;
   Subscription subscription_;
+  Subscription decisionSubscription_;
 };
 
 }  // namespace polarune::app

@@ -17,6 +17,7 @@
 #include "control/sleep_hand_over.h"
 #include "history/history_service.h"
 #include "protocol/frame_parsing.h"
+#include "rules/rule_service.h"
 #include "scripting/history_since.h"
 #include "scripting/metrics_service.h"
 #include "scripting/scripting_settings.h"
@@ -59,6 +60,7 @@ CoolerInterface::CoolerInterface(QDBusConnection bus, QObject* parent)
     : QObject(parent), bus_(std::move(bus)) {
   qDBusRegisterMetaType<HistoryPoint>();
   qDBusRegisterMetaType<HistoryPoints>();
+  qDBusRegisterMetaType<QList<QVariantMap>>();
   ControlSignals& control = ControlSignals::instance();
   subscriptions_.push_back(control.tick.listen([this](const LoopTick& t) {
     haveCpu_ = true;
@@ -80,6 +82,8 @@ CoolerInterface::CoolerInterface(QDBusConnection bus, QObject* parent)
       AlertMonitor::instance().changed.listen([this](int) { announceChanges(); }));
   subscriptions_.push_back(
       control.sleep.listen([this](const SleepChanged&) { announceChanges(); }));
+  subscriptions_.push_back(
+      rules::RuleService::instance().changed.listen([this](int) { announceChanges(); }));
   announced_ = status().properties();
 }
 
@@ -106,6 +110,9 @@ CoolerStatus CoolerInterface::status() const {
   for (const std::string& id : AlertMonitor::instance().activeIds()) {
     s.alerts << QString::fromStdString(id);
   }
+  const rules::RuleService& rules = rules::RuleService::instance();
+  s.activeRule = QString::fromStdString(rules.activeRuleName());
+  s.decision = QString::fromStdString(rules.decisionLine());
   return s;
 }
 
@@ -219,6 +226,30 @@ QString CoolerInterface::GetMetrics() {
     return {};
   }
   return QString::fromStdString(MetricsService::instance().text());
+}
+
+QList<QVariantMap> CoolerInterface::ListRules() {
+  using namespace rules;
+  const RuleService& service = RuleService::instance();
+  const std::vector<Rule>& list = service.settings().rules;
+  const std::vector<RuleStatus>& statuses = service.statuses();
+  static constexpr const char* kStates[] = {"off",      "broken",   "not holding", "holds",
+                                            "settling", "in force", "overridden"};
+  QList<QVariantMap> out;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const Rule& r = list[i];
+    const CoolerMode* mode = modeByNumber(r.mode);
+    QString state = r.broken() ? "broken" : (r.enabled ? "not holding" : "off");
+    if (i < statuses.size()) state = kStates[static_cast<int>(statuses[i].state)];
+    out.push_back({{"name", QString::fromStdString(r.name)},
+                   {"enabled", r.enabled && !r.broken()},
+                   {"condition", QString::fromStdString(conditionText(r))},
+                   {"mode", r.broken() || !mode ? QString() : QString(mode->name)},
+                   {"state", state},
+                   {"status", QString::fromStdString(service.statusText(i))},
+                   {"inForce", static_cast<int>(i) == service.inForce()}});
+  }
+  return out;
 }
 
 ScriptingService& ScriptingService::instance() {

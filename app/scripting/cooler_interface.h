@@ -56,6 +56,8 @@ class CoolerInterface : public QObject, protected QDBusContext {
   Q_PROPERTY(QString AppliedState READ appliedState)
   Q_PROPERTY(QStringList Alerts READ alerts)
   Q_PROPERTY(QString SleepState READ sleepState)
+  Q_PROPERTY(QString ActiveRule READ activeRule)
+  Q_PROPERTY(QString Decision READ decision)
 
  public:
   explicit CoolerInterface(QDBusConnection bus, QObject* parent = nullptr);
@@ -75,6 +77,8 @@ class CoolerInterface : public QObject, protected QDBusContext {
   QString appliedState() const { return status().appliedState; }
   QStringList alerts() const { return status().alerts; }
   QString sleepState() const { return status().sleepState; }
+  QString activeRule() const { return status().activeRule; }
+  QString decision() const { return status().decision; }
 
   CoolerStatus status() const;
   // Sends PropertiesChanged with what differs from the last announcement (nothing when
@@ -89,6 +93,9 @@ class CoolerInterface : public QObject, protected QDBusContext {
   void ExportCsv(qint64 sinceMs, const QString& path);
   // The state in the Prometheus text format (MetricsService), for `polarune-ctl metrics`.
   QString GetMetrics();
+  // The rules in order: name, enabled, condition (text), mode, state (in force, holds,
+  // settling, overridden, not holding, off, broken), status (the page's line) and in force.
+  QList<QVariantMap> ListRules();
 
  private:
   // False (with the error reply sent) when changing the cooler is not allowed or the budget

@@ -35,6 +35,11 @@ const CommandSpec kCommands[] = {
      "Usage: polarune-ctl disconnect\n"
      "Drops the link to the connected cooler.\n"
      "Needs \"Allow scripts to control the cooler\" in polarune's advanced settings.\n"},
+    {"rules", 0, false, "",
+     "Usage: polarune-ctl rules\n"
+     "Lists the automatic switching's rules in order, one per line: number, name, on or off,\n"
+     "condition, mode and state (in force, holds, settling, overridden, not holding, off or\n"
+     "broken). A \"*\" marks the rule in force.\n"},
     {"history", 1, true, "--csv",
      "Usage: polarune-ctl history METRIC --since DURATION [--csv]\n"
      "Prints the recorded readings of METRIC (cpu, water, ambient, plate_left, plate_right,\n"
@@ -67,6 +72,7 @@ const char* const kGeneralHelp =
     "  mode NAME                           document, entertainment, expert or auto\n"
     "  connect NAME                        connect the named cooler\n"
     "  disconnect                          drop the link\n"
+    "  rules                               the automatic switching's rules\n"
     "  history METRIC --since D [--csv]    recorded readings of one series\n"
     "  export --since D FILE               every series as a CSV file\n"
     "  metrics                             the state in the Prometheus text format\n"

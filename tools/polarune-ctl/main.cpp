@@ -107,6 +107,16 @@ int history(const Invocation& inv) {
   return kOk;
 }
 
+int rules() {
+  const QDBusMessage reply = call("ListRules");
+  if (const int code = exitOf(reply)) return code;
+  const QDBusArgument arg = reply.arguments().value(0).value<QDBusArgument>();
+  QList<QVariantMap> list;
+  arg >> list;
+  print(rulesText(list));
+  return kOk;
+}
+
 int exportCsv(const Invocation& inv) {
   const qint64 since = QDateTime::currentMSecsSinceEpoch() - inv.sinceMs;
   // polarune runs elsewhere: the file is named from here.
@@ -182,6 +192,7 @@ int run(const Invocation& inv) {
   if (inv.command == "disconnect") return exitOf(call("Disconnect"));
   if (inv.command == "history") return history(inv);
   if (inv.command == "metrics") return metrics();
+  if (inv.command == "rules") return rules();
   return exportCsv(inv);
 }
 
