@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rules/rule_decision.h"
@@ -18,13 +19,22 @@ constexpr int kExpert = 3;
 constexpr int kAutomatic = 4;
 
 struct Moment {
-  double at;                // seconds after the start
-  std::vector<bool> holds;  // per rule
-  bool connected = true;
+  Moment(double at, std::vector<bool> holds, bool connected = true, std::optional<int> hand = {},
+         std::optional<int> expectSend = {}, int expectInForce = -2, std::string expectStates = "")
+      : at(at),
+        holds(std::move(holds)),
+        connected(connected),
+        hand(hand),
+        expectSend(expectSend),
+        expectInForce(expectInForce),
+        expectStates(std::move(expectStates)) {}
+  double at;                      // seconds after the start
+  std::vector<bool> holds;        // per rule
+  bool connected;                 // a cooler is connected
   std::optional<int> hand;        // a mode chosen by hand just before this moment
   std::optional<int> expectSend;  // the mode sent at this moment
-  int expectInForce = -2;         // -2: not checked
-  std::string expectStates = "";  // one letter per rule: o off, b broken, n not holding,
+  int expectInForce;              // -2: not checked
+  std::string expectStates;       // one letter per rule: o off, b broken, n not holding,
                                   // h holds, s settling, F in force, O overridden
 };
 
@@ -195,7 +205,9 @@ TEST(RuleDecision, TableOnAHandMovedClock) {
                                     memory);
       EXPECT_EQ(d.send, m.expectSend);
       if (d.send) coolerMode = *d.send;
-      if (m.expectInForce != -2) EXPECT_EQ(d.inForce, m.expectInForce);
+      if (m.expectInForce != -2) {
+        EXPECT_EQ(d.inForce, m.expectInForce);
+      }
       if (!m.expectStates.empty()) {
         std::string states;
         for (const RuleStatus& s : d.statuses) states += letter(s.state);
