@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QLocale>
-#include <QPalette>
 #include <QPointer>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -15,16 +14,21 @@
 #include <algorithm>
 
 #include "alerts/alert_monitor.h"
+#include "alerts/alert_settings.h"
+#include "appearance/desktop_scheme_watcher.h"
+#include "common/events.h"
 #include "common/global.h"
 #include "common/local_mac_method.h"
 #include "common/my_local.h"
 #include "common/native_method.h"
 #include "common/start_up.h"
 #include "common/storage_manager.h"
+#include "common/subscription.h"
 #include "components/accessible/accessible_factory.h"
 #include "components/app_style.h"
 #include "components/button_keys.h"
 #include "components/palette_roles.h"
+#include "components/scheme_follower.h"
 #include "components/show_window.h"
 #include "control/applied_watch.h"
 #include "control/controller.h"
@@ -34,6 +38,7 @@
 #include "rules/rule_service.h"
 #include "scripting/cooler_interface.h"
 #include "scripting/metrics_service.h"
+#include "transfer/settings_import.h"
 
 #include "background/background_mode.h"
 
@@ -56,10 +61,6 @@ class MyApp : public QWidget {
     // Screen readers get the drawn widgets (charts, selector items) through our interfaces.
     installAccessibleInterfaces();
 
-    QPalette p = palette();
-    p.setColor(QPalette::Highlight, palette::kPrimary);
-    p.setColor(QPalette::Link, palette::kPrimary);
-    setPalette(p);
     // The chosen family first; then a Latin face, because the Chinese fallback font draws
     // some signs (the degree sign "℃" among them) as blanks; then the Chinese face.
     QStringList families;
@@ -109,6 +110,10 @@ extern "C" int PolaruneAppMain(const polarune::engine::AppContext* context) {
   options.assetsDir = context->assetsDir;
   registerAppFonts(options.assetsDir);
   installAppStyleSheet();
+  // The desktop's colour scheme, watched for the whole run; asked now, so its answer is
+  // usually in before the first window is drawn.
+  auto* desktopScheme = new DesktopSchemeWatcher(QDBusConnection::sessionBus(), qApp);
+  desktopScheme->start();
   // The control belongs to the process, not to the window: it starts once start-up is done
   // and stops only when the program ends.
   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
@@ -119,7 +124,9 @@ extern "C" int PolaruneAppMain(const polarune::engine::AppContext* context) {
   const bool background =
       std::find(context->arguments.begin(), context->arguments.end(),
                 BackgroundMode::kBackgroundArgument) != context->arguments.end();
-  StartUp::run(options, [root, background] {
+  StartUp::run(options, [root, background, desktopScheme] {
+    // The window's scheme follows the stored appearance choice and the desktop.
+    SchemeFollower::instance().start(desktopScheme);
     // The history belongs to the process, not to a screen: it records whether or not a
     // window shows it.
     history::HistoryService::instance().start();
@@ -141,6 +148,20 @@ extern "C" int PolaruneAppMain(const polarune::engine::AppContext* context) {
     ScriptingService::instance().start();
     // Monitoring systems scrape the same state, when the user turns the endpoint on.
     MetricsService::instance().start();
+    // An imported setup reaches the running services at once.
+    static Subscription imported =
+        eventBus.on<SettingsImportedEvent>([](const SettingsImportedEvent&) {
+          if (PreferenceStore* store = StorageManager::sharedPreferences()) {
+            AlertMonitor::instance().setSettings(AlertSettings::load(*store));
+          }
+          auto& history = history::HistoryService::instance();
+          const bool recording = history.store() != nullptr;
+          if (history::HistoryService::enabledSetting() != recording) {
+            history.setEnabled(history::HistoryService::enabledSetting());
+          }
+          SchemeFollower::instance().update();
+          if (BackgroundMode* mode = BackgroundMode::instance()) mode->settingsChanged();
+        });
     if (root) {
       showMyApp(root);
       // The window, the tray icon and the close behaviour around the running control.

@@ -1,4 +1,5 @@
 #include "components/login_page.h"
+#include "components/colour_scheme.h"
 
 #include "common/my_localizations.h"
 #include "common/request.h"
@@ -55,9 +56,13 @@ PopRoute* pushAccountPage(QWidget* context, QWidget* page) {
   box->setObjectName("accountBox");
   box->setFixedSize(420, 520);
   box->setAutoFillBackground(true);
-  QPalette p = box->palette();
-  p.setColor(QPalette::Window, palette::kSurface);
-  box->setPalette(p);
+  const auto fill = [](QWidget* w) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, palette::kSurface);
+    w->setPalette(p);
+  };
+  fill(box);
+  onColourSchemeChange(box, fill);
   auto* boxLayout = new QVBoxLayout(box);
   boxLayout->setContentsMargins(0, 0, 0, 0);
   boxLayout->addWidget(page);
@@ -97,7 +102,11 @@ QVBoxLayout* buildAccountFrame(QWidget* page, const QString& title) {
   headerLayout->addStretch(1);
   auto* close = new QToolButton(headerRow);
   close->setObjectName("closeButton");
-  close->setIcon(closeIcon(page->palette().color(QPalette::ButtonText)));
+  const auto drawClose = [page](QToolButton* button) {
+    button->setIcon(closeIcon(page->palette().color(QPalette::ButtonText)));
+  };
+  drawClose(close);
+  onColourSchemeChange(close, drawClose);
   close->setIconSize(QSize(18, 18));
   close->setAutoRaise(true);
   close->setAccessibleName(app::tr("关闭"));

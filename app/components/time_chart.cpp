@@ -24,7 +24,7 @@ constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
 struct MarkerStyle {
   const char* kind;
   const char* key;
-  QColor color;
+  const QColor& color;
 };
 
 const MarkerStyle kMarkers[] = {

@@ -5,19 +5,23 @@
 #include "common/my_localizations.h"
 #include "common/native_method.h"
 #include "components/app_style.h"
+#include "components/colour_scheme.h"
 #include "components/custom_app_bar.h"
 #include "components/dialogs.h"
 #include "components/focus_ring.h"
 #include "components/palette_roles.h"
 #include "components/util_push.h"
 #include "screens/alerts_page.h"
+#include "screens/appearance_row.h"
 #include "screens/background_settings_rows.h"
 #include "screens/metrics_settings_row.h"
 #include "screens/rules_page.h"
 #include "screens/settings_icons.h"
+#include "screens/settings_transfer_rows.h"
 #include "screens/sync_config_page.h"
 #include "screens/system_info_page.h"
 #include "scripting/scripting_settings.h"
+#include "transfer/settings_import.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -60,9 +64,11 @@ QLabel* passThrough(QLabel* label) {
 
 QLabel* iconLabel(QWidget* parent, SettingsIcon which) {
   auto* icon = new QLabel(parent);
-  // A dark platform theme gets the lighter ink, so the thin strokes keep their contrast.
-  const bool dark = parent->palette().color(QPalette::Window).lightness() < 128;
-  icon->setPixmap(settingsIcon(which, 22, dark ? palette::kIconInkOnDark : palette::kIconInk));
+  const auto draw = [which](QLabel* label) {
+    label->setPixmap(settingsIcon(which, 22, palette::kIconInk));
+  };
+  draw(icon);
+  onColourSchemeChange(icon, draw);
   icon->setFixedWidth(34);
   return passThrough(icon);
 }
@@ -172,6 +178,7 @@ AdvancedSetting::AdvancedSetting(QWidget* parent) : QWidget(parent) {
     Global::instance().saveConfig();
   });
   layout->addWidget(new BackgroundSettingsRows(list));
+  layout->addWidget(new AppearanceRow(list));
 
   langTile_ = makeTile("langTile", true, SettingsIcon::Language, nullptr, false);
   layout->addWidget(_buildLang(list));
@@ -191,6 +198,7 @@ AdvancedSetting::AdvancedSetting(QWidget* parent) : QWidget(parent) {
   infoTile_ = makeTile("systemInfoTile", true, SettingsIcon::SystemInfo, nullptr, true);
   connect(static_cast<QPushButton*>(infoTile_.row), &QPushButton::clicked, this,
           [this] { pushPage(this, new SystemInfoPage); });
+  layout->addWidget(new SettingsTransferRows(list));
   alertsTile_ = makeTile("alertsTile", true, SettingsIcon::Alerts, nullptr, true);
   connect(static_cast<QPushButton*>(alertsTile_.row), &QPushButton::clicked, this,
           [this] { pushPage(this, new AlertsPage); });
@@ -215,7 +223,8 @@ AdvancedSetting::AdvancedSetting(QWidget* parent) : QWidget(parent) {
   // The entries depend on the device generation and the connected device's name.
   events_ = eventBus.on([this](const Event& e) {
     if (dynamic_cast<const DeviceVerChangeEvent*>(&e) ||
-        dynamic_cast<const BleConnectedEvent*>(&e)) {
+        dynamic_cast<const BleConnectedEvent*>(&e) ||
+        dynamic_cast<const SettingsImportedEvent*>(&e)) {
       refresh();
     }
   });

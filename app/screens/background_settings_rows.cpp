@@ -10,6 +10,7 @@
 #include "control/autostart_file.h"
 #include "control/background_settings.h"
 #include "screens/advanced_setting.h"
+#include "transfer/settings_import.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -93,7 +94,12 @@ BackgroundSettingsRows::BackgroundSettingsRows(QWidget* parent)
   connect(exitMode_, &QComboBox::activated, this, &BackgroundSettingsRows::setExitMode);
   connect(sleepHandOver_, &ToggleSwitch::clicked, this,
           &BackgroundSettingsRows::setHandOverBeforeSleep);
-  events_ = eventBus.on<LangChangeEvent>([this](const LangChangeEvent&) { refresh(); });
+  events_ = eventBus.on([this](const Event& e) {
+    if (dynamic_cast<const LangChangeEvent*>(&e) ||
+        dynamic_cast<const SettingsImportedEvent*>(&e)) {
+      refresh();
+    }
+  });
   refresh();
 }
 

@@ -14,6 +14,7 @@
 #include "common/events.h"
 #include "common/my_localizations.h"
 #include "components/app_style.h"
+#include "components/colour_scheme.h"
 #include "components/line_chart.h"
 #include "components/time_chart.h"
 #include "history/history_csv.h"
@@ -126,15 +127,17 @@ MonitorPage::MonitorPage(QWidget* parent)
     auto* box = new QCheckBox(this);
     box->setObjectName(boxName(m));
     box->setChecked(shownByDefault(m));
-    QPalette p = box->palette();
-    p.setColor(QPalette::WindowText, chart::seriesColor(m));
-    box->setPalette(p);
     connect(box, &QCheckBox::toggled, this, [this] { redescribe(-1); });
     seriesBoxes_[m] = box;
     seriesRow->addWidget(box);
   }
   seriesRow->addStretch(1);
   layout->addLayout(seriesRow);
+  colourSeriesNames();
+  onColourSchemeChange(this, [](MonitorPage* page) {
+    page->colourSeriesNames();
+    page->redescribe(-1);
+  });
 
   chart_->setObjectName("monitorChart");
   chart_->setMinimumHeight(220);
@@ -241,6 +244,15 @@ void MonitorPage::reload() {
   }
   axisEnd_ = now + chart::liveRoomMs(range_);
   redescribe(-1);
+}
+
+// Each series' name in the colour of its line.
+void MonitorPage::colourSeriesNames() {
+  for (auto& [m, box] : seriesBoxes_) {
+    QPalette p = box->palette();
+    p.setColor(QPalette::WindowText, chart::seriesColor(m));
+    box->setPalette(p);
+  }
 }
 
 void MonitorPage::redescribe(double changedFrom) {

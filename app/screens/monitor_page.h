@@ -57,6 +57,7 @@ class MonitorPage : public QWidget {
   void stopWatching();
   void reload();
   void redescribe(double changedFrom);
+  void colourSeriesNames();
   void onSample(const history::Sample& s);
   void onEvent(const history::Event& e);
   void refreshHealth();

@@ -9,6 +9,7 @@
 #include "control/control_signals.h"
 #include "rules/rule_service.h"
 #include "screens/temperature_setting_points.h"
+#include "transfer/settings_import.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -145,6 +146,11 @@ void TemperatureSetting::hideEvent(QHideEvent* event) {
 void TemperatureSetting::open() {
   open_ = true;
   subscription_ = eventBus.on([this](const Event& e) { eventHandle(e); });
+  load();
+}
+
+// The stored choice and curves, read afresh.
+void TemperatureSetting::load() {
   Global& global = Global::instance();
   Config& config = global.config;
   // An old-protocol cooler knows only the simple view, whatever was stored.
@@ -163,6 +169,10 @@ void TemperatureSetting::open() {
 void TemperatureSetting::eventHandle(const Event& event) {
   if (open_ && typeid(event) == typeid(DeviceVerChangeEvent)) {
     redraw();
+  }
+  // An imported setup brings its own choice and curves.
+  if (open_ && typeid(event) == typeid(SettingsImportedEvent)) {
+    load();
   }
 }
 

@@ -45,6 +45,7 @@ class TemperatureSetting : public QWidget {
 
  private:
   void open();
+  void load();
   void redraw();
   QStringList kindLabels() const;
   // What the simple view says runs instead of its ranges, or "".

@@ -21,6 +21,8 @@
 #include "scripting/history_since.h"
 #include "scripting/metrics_service.h"
 #include "scripting/scripting_settings.h"
+#include "transfer/settings_files_on_disk.h"
+#include "transfer/settings_import.h"
 
 namespace polarune::app {
 
@@ -250,6 +252,48 @@ QList<QVariantMap> CoolerInterface::ListRules() {
                    {"inForce", static_cast<int>(i) == service.inForce()}});
   }
   return out;
+}
+
+void CoolerInterface::ExportSettings(const QString& path) {
+  if (path.isEmpty() || QFileInfo(path).isRelative()) {
+    refuse(kInvalidArgs, "the export path must be absolute: \"" + path + "\"");
+    return;
+  }
+  if (!mayRead()) return;
+  std::string error;
+  if (!exportSettingsFile(path.toStdString(), error))
+    refuse(kFailed, QString::fromStdString(error));
+}
+
+QStringList CoolerInterface::ImportSettings(const QString& path, bool skipUnknown) {
+  if (path.isEmpty() || QFileInfo(path).isRelative()) {
+    refuse(kInvalidArgs, "the import path must be absolute: \"" + path + "\"");
+    return {};
+  }
+  if (!mayChangeCooler()) return {};
+  const SettingsFileRead read = readSettingsFileAt(path.toStdString());
+  if (!read.import) {
+    refuse(kInvalidArgs, QString::fromStdString(read.error));
+    return {};
+  }
+  if (!read.import->unknownFields.empty() && !skipUnknown) {
+    QStringList names;
+    for (const auto& f : read.import->unknownFields) names << QString::fromStdString(f);
+    refuse(kInvalidArgs, "fields of a newer version, skipped only when asked: " + names.join(", "));
+    return {};
+  }
+  std::string error;
+  if (!applySettingsImport(*read.import, error)) {
+    refuse(kFailed, QString::fromStdString(error));
+    return {};
+  }
+  LogUtil::info("scripting: imported settings from " + path.toStdString());
+  QStringList changes;
+  for (const SettingsChange& c : read.import->changes) {
+    changes << QString::fromStdString(c.field + ": " + (c.before.empty() ? "-" : c.before) +
+                                      " -> " + c.after);
+  }
+  return changes;
 }
 
 ScriptingService& ScriptingService::instance() {

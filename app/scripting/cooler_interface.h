@@ -96,6 +96,11 @@ class CoolerInterface : public QObject, protected QDBusContext {
   // The rules in order: name, enabled, condition (text), mode, state (in force, holds,
   // settling, overridden, not holding, off, broken), status (the page's line) and in force.
   QList<QVariantMap> ListRules();
+  // The whole setup to a settings file, and back (only while scripts may control; unknown
+  // fields of a newer version are skipped only with skipUnknown). Import answers the changes
+  // it made, one "field: before -> after" each.
+  void ExportSettings(const QString& path);
+  QStringList ImportSettings(const QString& path, bool skipUnknown);
 
  private:
   // False (with the error reply sent) when changing the cooler is not allowed or the budget

@@ -128,73 +128,85 @@ int metrics() {
   const QDBusMessage reply = call("GetMetrics");
   if (const int code = exitOf(reply)) return code;
   print(reply.arguments().value(0).toString());
-  return kOk;
-}
+  int exportSettings(const Invocation& inv) {
+    return exitOf(call("ExportSettings", {QFileInfo(inv.operands[0]).absoluteFilePath()}));
+  }
 
-// Prints every PropertiesChanged of the interface until SIGINT/SIGTERM or polarune leaves.
-class Watcher : public QObject {
-  Q_OBJECT
- public:
-  int exitCode = kOk;
- public slots:
-  void onChanged(const QString& interface, const QVariantMap& changed, const QStringList&) {
-    if (interface != kInterface) return;
-    print(changeLine(isoUtc(QDateTime::currentMSecsSinceEpoch()), changed));
+  int importSettings(const Invocation& inv) {
+    const QDBusMessage reply =
+        call("ImportSettings", {QFileInfo(inv.operands[0]).absoluteFilePath(), inv.skipUnknown});
+    if (const int code = exitOf(reply)) return code;
+    const QStringList changes = reply.arguments().value(0).toStringList();
+    print(changes.isEmpty() ? QStringLiteral("nothing changed\n") : changes.join("\n") + "\n");
+    return kOk;
   }
-  void onGone() {
-    printError("polarune quit\n");
-    exitCode = kNotRunning;
-    QCoreApplication::quit();
-  }
-};
 
-int signalPipe[2] = {-1, -1};
-void onSignal(int) {
-  const char c = 1;
-  [[maybe_unused]] const auto n = ::write(signalPipe[1], &c, 1);
-}
+  // Prints every PropertiesChanged of the interface until SIGINT/SIGTERM or polarune leaves.
+  class Watcher : public QObject {
+    Q_OBJECT
+   public:
+    int exitCode = kOk;
+   public slots:
+    void onChanged(const QString& interface, const QVariantMap& changed, const QStringList&) {
+      if (interface != kInterface) return;
+      print(changeLine(isoUtc(QDateTime::currentMSecsSinceEpoch()), changed));
+    }
+    void onGone() {
+      printError("polarune quit\n");
+      exitCode = kNotRunning;
+      QCoreApplication::quit();
+    }
+  };
 
-int watch() {
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.interface()->isServiceRegistered(kService).value()) {
-    printError(kNotRunningText);
-    return kNotRunning;
+  int signalPipe[2] = {-1, -1};
+  void onSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(signalPipe[1], &c, 1);
   }
-  Watcher watcher;
-  bus.connect(kService, kPath, "org.freedesktop.DBus.Properties", "PropertiesChanged", &watcher,
-              SLOT(onChanged(QString, QVariantMap, QStringList)));
-  QDBusServiceWatcher gone(kService, bus, QDBusServiceWatcher::WatchForUnregistration);
-  QObject::connect(&gone, &QDBusServiceWatcher::serviceUnregistered, &watcher, &Watcher::onGone);
-  // Interrupted is the normal end of a watch.
-  if (::pipe(signalPipe) == 0) {
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-  }
-  QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
-  QObject::connect(&notifier, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
-  // The starting state first, so that a reader has every value without waiting.
-  const QDBusMessage reply = call("GetAll", {kInterface}, "org.freedesktop.DBus.Properties");
-  if (const int code = exitOf(reply)) return code;
-  watcher.onChanged(kInterface, qdbus_cast<QVariantMap>(reply.arguments().value(0)), {});
-  QCoreApplication::exec();
-  return watcher.exitCode;
-}
 
-int run(const Invocation& inv) {
-  if (!QDBusConnection::sessionBus().isConnected()) {
-    printError("no session D-Bus. " + QString(kNotRunningText));
-    return kNotRunning;
+  int watch() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.interface()->isServiceRegistered(kService).value()) {
+      printError(kNotRunningText);
+      return kNotRunning;
+    }
+    Watcher watcher;
+    bus.connect(kService, kPath, "org.freedesktop.DBus.Properties", "PropertiesChanged", &watcher,
+                SLOT(onChanged(QString, QVariantMap, QStringList)));
+    QDBusServiceWatcher gone(kService, bus, QDBusServiceWatcher::WatchForUnregistration);
+    QObject::connect(&gone, &QDBusServiceWatcher::serviceUnregistered, &watcher, &Watcher::onGone);
+    // Interrupted is the normal end of a watch.
+    if (::pipe(signalPipe) == 0) {
+      std::signal(SIGINT, onSignal);
+      std::signal(SIGTERM, onSignal);
+    }
+    QSocketNotifier notifier(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
+    // The starting state first, so that a reader has every value without waiting.
+    const QDBusMessage reply = call("GetAll", {kInterface}, "org.freedesktop.DBus.Properties");
+    if (const int code = exitOf(reply)) return code;
+    watcher.onChanged(kInterface, qdbus_cast<QVariantMap>(reply.arguments().value(0)), {});
+    QCoreApplication::exec();
+    return watcher.exitCode;
   }
-  if (inv.command == "status") return status(inv);
-  if (inv.command == "watch") return watch();
-  if (inv.command == "mode") return exitOf(call("SwitchMode", {inv.operands[0]}));
-  if (inv.command == "connect") return exitOf(call("Connect", {inv.operands[0]}));
-  if (inv.command == "disconnect") return exitOf(call("Disconnect"));
-  if (inv.command == "history") return history(inv);
-  if (inv.command == "metrics") return metrics();
-  if (inv.command == "rules") return rules();
-  return exportCsv(inv);
-}
+
+  int run(const Invocation& inv) {
+    if (!QDBusConnection::sessionBus().isConnected()) {
+      printError("no session D-Bus. " + QString(kNotRunningText));
+      return kNotRunning;
+    }
+    if (inv.command == "status") return status(inv);
+    if (inv.command == "watch") return watch();
+    if (inv.command == "mode") return exitOf(call("SwitchMode", {inv.operands[0]}));
+    if (inv.command == "connect") return exitOf(call("Connect", {inv.operands[0]}));
+    if (inv.command == "disconnect") return exitOf(call("Disconnect"));
+    if (inv.command == "history") return history(inv);
+    if (inv.command == "metrics") return metrics();
+    if (inv.command == "rules") return rules();
+    if (inv.command == "export-settings") return exportSettings(inv);
+    if (inv.command == "import-settings") return importSettings(inv);
+    return exportCsv(inv);
+  }
 
 }  // namespace
 }  // namespace polarune::ctl
