@@ -44,8 +44,13 @@ void DesktopSchemeWatcher::start() {
     forget(QStringLiteral("no session bus"));
     return;
   }
-  bus_.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
-               SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+  // Matched by path and interface, not by the portal's name: a hook on the name holds the
+  // signals back until QtDBus has looked up the name's owner, and a change the desktop makes
+  // in that moment would be lost.
+  // The slot takes the whole message and checks its arguments itself, so a signal of another
+  // shape is reported like any unexpected answer.
+  bus_.connect(QString(), kPath, kInterface, QStringLiteral("SettingChanged"), this,
+               SLOT(onSettingChanged(QDBusMessage)));
   serviceWatcher_ = new QDBusServiceWatcher(
       kService, bus_,
       QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration,
@@ -87,10 +92,13 @@ void DesktopSchemeWatcher::read(bool readOne) {
           });
 }
 
-void DesktopSchemeWatcher::onSettingChanged(const QString& nameSpace, const QString& key,
-                                            const QDBusVariant& value) {
-  if (nameSpace != QLatin1String(kNamespace) || key != QLatin1String(kKey)) return;
-  take(QVariant::fromValue(value), "SettingChanged");
+void DesktopSchemeWatcher::onSettingChanged(const QDBusMessage& message) {
+  const QVariantList args = message.arguments();
+  if (args.size() != 3 || args[0].toString() != QLatin1String(kNamespace) ||
+      args[1].toString() != QLatin1String(kKey)) {
+    return;
+  }
+  take(args[2], "SettingChanged");
 }
 
 void DesktopSchemeWatcher::take(const QVariant& answer, const char* from) {

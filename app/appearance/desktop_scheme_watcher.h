@@ -14,7 +14,7 @@
 
 #include "appearance/scheme_choice.h"
 
-class QDBusVariant;
+class QDBusMessage;
 class QDBusServiceWatcher;
 
 namespace polarune::app {
@@ -43,7 +43,7 @@ class DesktopSchemeWatcher : public QObject {
   void changed();
 
  private slots:
-  void onSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value);
+  void onSettingChanged(const QDBusMessage& message);
 
  private:
   void read(bool readOne);

@@ -13,7 +13,8 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QThread>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -26,12 +27,15 @@ namespace {
 constexpr const char* kNs = "org.freedesktop.appearance";
 constexpr const char* kKey = "color-scheme";
 
+// Runs a real event loop meanwhile: QtDBus hands signals to their slots only once an event
+// loop has run, as in the program.
 bool waitUntil(const std::function<bool()>& done, int ms = 10000) {
   const QDeadlineTimer deadline(ms);
   while (!done()) {
     if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(5);
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
   }
   return true;
 }
