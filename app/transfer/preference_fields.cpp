@@ -53,6 +53,7 @@ std::vector<PreferenceField> makeFields() {
   fields.push_back(flag("background/keepRunning", "true", "false"));
   // "" keeps the cooler as it is; 0..2 are its own modes.
   fields.push_back(number("background/exitMode", 0, 2, true, true));
+  fields.push_back(flag("background/handOverBeforeSleep", "true", "false"));
   fields.push_back(flag("history/enabled", "1", "0"));
   fields.push_back(flag("scripting/allowControl", "1", "0"));
   fields.push_back(flag("applied/readBack", "1", "0"));

@@ -1,6 +1,7 @@
 #include "transfer/settings_file.h"
 
 #include "common/storage_manager.h"
+#include "polarune/bounded_json.h"
 #include "transfer/config_fields.h"
 #include "transfer/preference_fields.h"
 
@@ -13,23 +14,11 @@ namespace {
 // Parses at most kSettingsFileMaxDepth nested objects and lists deep; nullopt (with `error`)
 // for text that is not JSON or nests deeper.
 std::optional<json> parseBounded(std::string_view bytes, std::string& error) {
-  int depth = 0;
-  bool tooDeep = false;
-  const json::parser_callback_t limit = [&](int d, json::parse_event_t event, json&) {
-    if (event == json::parse_event_t::object_start || event == json::parse_event_t::array_start) {
-      depth = d + 1;
-      if (depth > kSettingsFileMaxDepth) {
-        tooDeep = true;
-        return false;
-      }
-    }
-    return !tooDeep;
-  };
-  json value = json::parse(bytes.begin(), bytes.end(), limit, false);
-  if (tooDeep) {
+  if (!::polarune::json::nestingWithin(bytes, kSettingsFileMaxDepth)) {
     error = "the file nests deeper than " + std::to_string(kSettingsFileMaxDepth) + " levels";
     return std::nullopt;
   }
+  json value = ::polarune::json::parseBounded<json>(bytes, kSettingsFileMaxDepth);
   if (value.is_discarded()) {
     error = "the file is not JSON";
     return std::nullopt;

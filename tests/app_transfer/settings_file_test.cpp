@@ -42,7 +42,10 @@ void writeAll(const std::string& path, const std::string& text) {
 std::string unusualValue(const PreferenceField& f) {
   switch (f.kind) {
     case PreferenceField::Kind::Flag:
-      return f.key == "applied/readBack" || f.key == "history/enabled" ? f.offText : f.onText;
+      return f.key == "applied/readBack" || f.key == "history/enabled" ||
+                     f.key == "background/handOverBeforeSleep"
+                 ? f.offText
+                 : f.onText;
     case PreferenceField::Kind::Number: {
       const double v = f.min + (f.max - f.min) / 3;
       return f.whole ? std::to_string(static_cast<long long>(std::ceil(v)))
