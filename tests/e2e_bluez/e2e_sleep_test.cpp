@@ -137,7 +137,12 @@ TEST(WholeProgramThroughSleep, HandsOverBeforeSleepAndTakesTheCoolerBackAfterWak
       [&](const auto&) { return logind.polaruneLocks() == 1 && commandsOf(fake, 0x84) > before; },
       30s))
       << output();
-  EXPECT_TRUE(contains(program.lines(), "wake: the cooler is back, putting it back in automatic"))
+  // The command may be seen at the cooler before its line is read from the pipe.
+  EXPECT_TRUE(program.waitUntil(
+      [](const auto& l) {
+        return contains(l, "wake: the cooler is back, putting it back in automatic");
+      },
+      5s))
       << output();
   EXPECT_EQ(commandsOf(fake, 0x82), handOversBefore + 1);  // nothing sent twice
   EXPECT_FALSE(contains(program.lines(), "no sleep before it")) << output();
