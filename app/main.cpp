@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QLocale>
-#include <QPalette>
 #include <QPointer>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -17,6 +16,9 @@
 #include <string_view>
 
 #include "alerts/alert_monitor.h"
+#include "alerts/alert_settings.h"
+#include "appearance/desktop_scheme_watcher.h"
+#include "common/events.h"
 #include "common/global.h"
 #include "common/local_mac_method.h"
 #include "common/log_util.h"
@@ -26,18 +28,23 @@
 #include "common/start_up.h"
 #include "common/startup_notices.h"
 #include "common/storage_manager.h"
+#include "common/subscription.h"
 #include "components/accessible/accessible_factory.h"
 #include "components/app_style.h"
 #include "components/button_keys.h"
 #include "components/dialogs.h"
 #include "components/palette_roles.h"
+#include "components/scheme_follower.h"
 #include "components/show_window.h"
 #include "control/applied_watch.h"
 #include "control/controller.h"
 #include "control/sleep_hand_over.h"
 #include "history/history_service.h"
 #include "polarune/engine/app_entry.h"
+#include "rules/rule_service.h"
 #include "scripting/cooler_interface.h"
+#include "scripting/metrics_service.h"
+#include "transfer/settings_import.h"
 
 #include "background/background_mode.h"
 
@@ -60,10 +67,6 @@ class MyApp : public QWidget {
     // Screen readers get the drawn widgets (charts, selector items) through our interfaces.
     installAccessibleInterfaces();
 
-    QPalette p = palette();
-    p.setColor(QPalette::Highlight, palette::kPrimary);
-    p.setColor(QPalette::Link, palette::kPrimary);
-    setPalette(p);
     // The chosen family first; then a Latin face, because the Chinese fallback font draws
     // some signs (the degree sign "℃" among them) as blanks; then the Chinese face.
     QStringList families;
@@ -123,9 +126,14 @@ extern "C" int PolaruneAppMain(const polarune::engine::AppContext* context) {
   options.assetsDir = context->assetsDir;
   registerAppFonts(options.assetsDir);
   installAppStyleSheet();
+  // The desktop's colour scheme, watched for the whole run; asked now, so its answer is
+  // usually in before the first window is drawn.
+  auto* desktopScheme = new DesktopSchemeWatcher(QDBusConnection::sessionBus(), qApp);
+  desktopScheme->start();
   // The control belongs to the process, not to the window: it starts once start-up is done
   // and stops only when the program ends.
   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
+    rules::RuleService::instance().stop();
     SleepHandOver::instance().stop();
     Controller::instance().stop();
   });
@@ -139,7 +147,9 @@ extern "C" int PolaruneAppMain(const polarune::engine::AppContext* context) {
       (debugVariable && std::string_view(debugVariable) == "1")) {
     LogUtil::debuggable = true;
   }
-  StartUp::run(options, [root, background] {
+  StartUp::run(options, [root, background, desktopScheme] {
+    // The window's scheme follows the stored appearance choice and the desktop.
+    SchemeFollower::instance().start(desktopScheme);
     // The history belongs to the process, not to a screen: it records whether or not a
     // window shows it.
     history::HistoryService::instance().start();
@@ -155,8 +165,26 @@ extern "C" int PolaruneAppMain(const polarune::engine::AppContext* context) {
     // Sleep and wake as logind announces them on the system bus: the cooler is handed over
     // before sleep and taken back after wake. Without logind the program runs as before.
     SleepHandOver::instance().start(QDBusConnection::systemBus());
+    // The rules switch the cooler's mode by themselves, on the control's tick.
+    rules::RuleService::instance().start(QDBusConnection::systemBus());
     // Panels and scripts read and switch the cooler through the session bus.
     ScriptingService::instance().start();
+    // Monitoring systems scrape the same state, when the user turns the endpoint on.
+    MetricsService::instance().start();
+    // An imported setup reaches the running services at once.
+    static Subscription imported =
+        eventBus.on<SettingsImportedEvent>([](const SettingsImportedEvent&) {
+          if (PreferenceStore* store = StorageManager::sharedPreferences()) {
+            AlertMonitor::instance().setSettings(AlertSettings::load(*store));
+          }
+          auto& history = history::HistoryService::instance();
+          const bool recording = history.store() != nullptr;
+          if (history::HistoryService::enabledSetting() != recording) {
+            history.setEnabled(history::HistoryService::enabledSetting());
+          }
+          SchemeFollower::instance().update();
+          if (BackgroundMode* mode = BackgroundMode::instance()) mode->settingsChanged();
+        });
     if (root) {
       showMyApp(root);
       // Without a window the lines said it; the window shows it when it opens.

@@ -18,10 +18,20 @@ std::string lineOf(const AlertLogEntry& e) {
   nlohmann::ordered_json j;
   j["time"] = e.timeMs;
   j["rule"] = std::string(alertRuleId(e.rule));
-  j["event"] = e.raised ? "raised" : "recovered";
+  // An action's entry has an event of its own, which readers that know only raises and
+  // recoveries skip.
+  j["event"] = !e.action.empty() ? "action" : e.raised ? "raised" : "recovered";
   j["value"] = e.value;
   j["threshold"] = e.threshold;
-  return j.dump() + "\n";
+  if (!e.action.empty()) {
+    j["for"] = e.raised ? "raised" : "recovered";
+    j["action"] = e.action;
+    j["detail"] = e.detail;
+    if (e.outputCut) j["cut"] = true;
+    if (e.test) j["test"] = true;
+  }
+  // Output of a command may be any bytes: never refuse the line for them.
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 std::optional<AlertLogEntry> entryOf(const QByteArray& line) {
@@ -38,10 +48,32 @@ std::optional<AlertLogEntry> entryOf(const QByteArray& line) {
     return std::nullopt;
   }
   const auto r = alertRuleFromId(rule->get<std::string>());
-  const std::string kind = event->get<std::string>();
+  std::string kind = event->get<std::string>();
+  const bool isAction = kind == "action";
+  if (isAction) {
+    const auto of = j.find("for");
+    kind = of != j.end() && of->is_string() ? of->get<std::string>() : std::string();
+  }
   if (!r || (kind != "raised" && kind != "recovered")) return std::nullopt;
-  return AlertLogEntry{time->get<std::int64_t>(), *r, kind == "raised", value->get<double>(),
-                       threshold->get<double>()};
+  AlertLogEntry e{time->get<std::int64_t>(), *r, kind == "raised", value->get<double>(),
+                  threshold->get<double>()};
+  if (isAction) {
+    const auto action = j.find("action");
+    const auto detail = j.find("detail");
+    if (action == j.end() || !action->is_string() || action->get<std::string>().empty() ||
+        detail == j.end() || !detail->is_string()) {
+      return std::nullopt;
+    }
+    e.action = action->get<std::string>();
+    e.detail = detail->get<std::string>();
+    const auto flag = [&](const char* name) {
+      const auto f = j.find(name);
+      return f != j.end() && f->is_boolean() && f->get<bool>();
+    };
+    e.outputCut = flag("cut");
+    e.test = flag("test");
+  }
+  return e;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// Every raise and recovery of an alert, with its time, rule, value and threshold. The last
+// Every raise and recovery of an alert, with its time, rule, value and threshold, and what its
+// actions reported (a command's end and output, a sound that could not play). The last
 // 1000 entries are kept, in memory and in a file of JSON lines that survives a restart:
 // each entry is appended as one line (a crash loses at most the line being written), and the
 // file is rewritten with only the kept entries once it holds twice as many.
@@ -13,11 +14,22 @@
 namespace polarune::app {
 
 struct AlertLogEntry {
+  AlertLogEntry() = default;
+  // A raise or a recovery.
+  AlertLogEntry(std::int64_t time, AlertRule r, bool up, double v, double limit)
+      : timeMs(time), rule(r), raised(up), value(v), threshold(limit) {}
+
   std::int64_t timeMs = 0;  // UTC milliseconds since the epoch
   AlertRule rule = AlertRule::LinkLost;
   bool raised = false;  // false: recovered
-  double value = 0;
+  double value = 0;     // an action's entry: the command's exit code
   double threshold = 0;
+  // "" for the raise or recovery itself; otherwise the action's outcome (AlertActionOutcome's
+  // names: "command-done", "command-failed", ...), `raised` naming the event it belonged to.
+  std::string action;
+  std::string detail;      // the program and its output (first 4 KiB), or why it did not run
+  bool outputCut = false;  // the output went on past what was kept
+  bool test = false;       // run from the alerts page's Test button, not by an alert
 
   bool operator==(const AlertLogEntry&) const = default;
 };

@@ -47,7 +47,12 @@ void AlertMonitor::start(PreferenceStore* store, const AlertMonitorOptions& opti
   stop();
   store_ = store;
   rules_ = AlertRules(store ? AlertSettings::load(*store) : AlertSettings{});
+  commands_ = store ? AlertCommands::load(*store) : AlertCommands{};
   log_ = std::make_unique<AlertLog>(options.logPath);
+  sound_ = std::make_unique<AlertSound>(options.soundPlayer);
+  runner_ = std::make_unique<AlertCommandRunner>(options.commandLimits);
+  subscriptions_.push_back(
+      runner_->finished.listen([this](const AlertCommandResult& r) { logCommand(r); }));
   if (options.notify) {
     notifier_ = std::make_unique<DesktopNotifier>();
     notifier_->onOpen = [this] {
@@ -75,6 +80,9 @@ void AlertMonitor::stop() {
   if (started_) StatusNotes::instance().clear(kStatusNoteKey);
   subscriptions_.clear();
   notifier_.reset();
+  runner_.reset();
+  sound_.reset();
+  commands_ = AlertCommands();
   log_.reset();
   rules_ = AlertRules();
   inputs_ = AlertInputs();
@@ -90,6 +98,49 @@ void AlertMonitor::setSettings(const AlertSettings& settings) {
   if (started_) evaluate();
   showInStatusNotes();
   changed.publish(static_cast<int>(rules_.activeRules().size()));
+}
+
+void AlertMonitor::setCommands(const AlertCommands& commands) {
+  commands_ = commands;
+  if (store_) commands.save(*store_);
+}
+
+bool AlertMonitor::testCommand(AlertRule rule, const AlertCommand& command) {
+  if (!runner_) return false;
+  const AlertChange c = rules_.current(rule);
+  const double value = rules_.active(rule) ? c.value : 0;
+  return runner_->run(rule, AlertEvent::Raise, true, command,
+                      alertCommandEnvironment(rule, "test", value,
+                                              rules_.settings().of(rule).threshold, wallClockMs()));
+}
+
+void AlertMonitor::act(const AlertChange& change) {
+  const AlertActionPlan plan = planAlertActions(change, rules_.settings(), commands_);
+  if (plan.soundEvent && sound_) sound_->play(plan.soundEvent);
+  if (!plan.command.empty() && runner_) {
+    runner_->run(change.rule, plan.event, false, plan.command,
+                 alertCommandEnvironment(change.rule, change.raised ? "raised" : "recovered",
+                                         change.value, change.threshold, wallClockMs()));
+  }
+}
+
+void AlertMonitor::logCommand(const AlertCommandResult& r) {
+  const std::string id(alertRuleId(r.rule));
+  std::string line =
+      "alert " + id + " command " + r.program + ": " + alertActionOutcomeName(r.outcome);
+  if (r.outcome == AlertActionOutcome::Done || r.outcome == AlertActionOutcome::Failed) {
+    line += " (exit " + std::to_string(r.exitCode) + ")";
+  }
+  if (!r.reason.empty()) line += " (" + r.reason + ")";
+  if (r.outputCut) line += ", output cut at 4 KiB";
+  LogUtil::info(line);
+  if (!log_) return;
+  AlertLogEntry e{wallClockMs(), r.rule, r.event == AlertEvent::Raise, double(r.exitCode), 0};
+  e.action = alertActionOutcomeName(r.outcome);
+  e.detail = r.reason.empty() ? r.output : r.reason;
+  e.outputCut = r.outputCut;
+  e.test = r.test;
+  log_->add(e);
 }
 
 std::vector<std::string> AlertMonitor::activeIds() const {
@@ -158,6 +209,7 @@ void AlertMonitor::apply(const std::vector<AlertChange>& changes) {
                             alertNumber(c.threshold).toStdString() + ")",
                         c.value);
     }
+    act(c);
     const QString key = QString::fromStdString(id);
     QString& shown = shownBodies_[indexOf(c.rule)];
     if (c.raised) {

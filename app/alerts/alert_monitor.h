@@ -1,8 +1,9 @@
 #pragma once
 // Runs the alert rules for the life of the process: watches the control through its signals
 // (a loop tick for the CPU, a frame read for the cooler's values and the last status time),
-// keeps the log, sends the desktop notifications and tells the window's views (status bar,
-// tray, alerts page) through `changed`. Widget-free; the screens only read it.
+// keeps the log, sends the desktop notifications, plays the rules' sounds and runs their
+// commands (alert_actions.h decides which), and tells the window's views (status bar, tray,
+// alerts page) through `changed`. Widget-free; the screens only read it.
 #include <QString>
 
 #include <chrono>
@@ -12,8 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "alerts/alert_command_runner.h"
+#include "alerts/alert_commands.h"
 #include "alerts/alert_log.h"
 #include "alerts/alert_rules.h"
+#include "alerts/alert_sound.h"
 #include "alerts/alert_texts.h"
 #include "common/subscription.h"
 
@@ -25,6 +29,8 @@ class PreferenceStore;
 struct AlertMonitorOptions {
   std::string logPath = AlertLog::defaultPath();  // "" = memory only
   bool notify = true;                             // desktop notifications on the session bus
+  AlertSound::Player soundPlayer;                 // none: libcanberra
+  AlertCommandLimits commandLimits;
 };
 
 class AlertMonitor {
@@ -44,6 +50,16 @@ class AlertMonitor {
   const AlertSettings& settings() const { return rules_.settings(); }
   // Applies and stores new settings; the rules look again at once.
   void setSettings(const AlertSettings& settings);
+
+  const AlertCommands& commands() const { return commands_; }
+  // Stores the rules' commands (only in the local preference store).
+  void setCommands(const AlertCommands& commands);
+  // Runs `command` for `rule` as its raise would, with the state "test" and the rule's
+  // current value (or 0) and threshold; the result goes to the log like any run's. False
+  // when it was not started (before start, skipped, or not startable).
+  bool testCommand(AlertRule rule, const AlertCommand& command);
+  // nullptr before start.
+  AlertCommandRunner* commandRunner() { return runner_.get(); }
 
   // Stable ids of the active alerts, in the rules' order ("link-lost", "cpu-hot", ...).
   std::vector<std::string> activeIds() const;
@@ -85,6 +101,8 @@ class AlertMonitor {
   void onFrame(int kind);
   void apply(const std::vector<AlertChange>& changes);
   void showInStatusNotes() const;
+  void act(const AlertChange& change);
+  void logCommand(const AlertCommandResult& result);
 
   bool started_ = false;
   bool paused_ = false;
@@ -95,6 +113,9 @@ class AlertMonitor {
   AlertInputs inputs_;
   std::unique_ptr<AlertLog> log_;
   std::unique_ptr<DesktopNotifier> notifier_;
+  AlertCommands commands_;
+  std::unique_ptr<AlertSound> sound_;
+  std::unique_ptr<AlertCommandRunner> runner_;
   std::vector<QString> shownBodies_;
   std::vector<Subscription> subscriptions_;
 };

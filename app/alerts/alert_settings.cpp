@@ -53,6 +53,7 @@ AlertSettings AlertSettings::load(const PreferenceStore& store) {
   for (AlertRule rule : kAlertRules) {
     AlertRuleSetting& r = s.of(rule);
     if (auto on = store.getString(alertKey(rule, "enabled"))) r.enabled = *on == "true";
+    if (auto on = store.getString(alertKey(rule, "sound"))) r.sound = *on == "true";
     readNumber(store, alertKey(rule, "threshold"), thresholdRange(rule), r.threshold);
   }
   readNumber(store, kWarmUpKey, kWarmUpRange, s.warmUpSeconds);
@@ -64,6 +65,7 @@ void AlertSettings::save(PreferenceStore& store) const {
   for (AlertRule rule : kAlertRules) {
     const AlertRuleSetting& r = of(rule);
     store.setString(alertKey(rule, "enabled"), r.enabled ? "true" : "false");
+    store.setString(alertKey(rule, "sound"), r.sound ? "true" : "false");
     store.setString(alertKey(rule, "threshold"), number(r.threshold));
   }
   store.setString(kWarmUpKey, number(warmUpSeconds));

@@ -1,7 +1,9 @@
 #pragma once
-// What the user chose for the alerts: per rule an on/off switch and a threshold, plus the
-// warm-up time and the hysteresis that every temperature rule shares. Kept in the preference
-// store under "alerts/..." keys, outside the synced settings record. Every rule starts off.
+// What the user chose for the alerts: per rule an on/off switch, a threshold and whether a
+// sound plays, plus the warm-up time and the hysteresis that every temperature rule shares.
+// Kept in the preference store under "alerts/..." keys, outside the synced settings record.
+// Every rule starts off, and silent. (The rules' own commands are kept apart, in
+// alert_commands.h.)
 #include <array>
 #include <optional>
 #include <string>
@@ -15,6 +17,7 @@ class PreferenceStore;
 struct AlertRuleSetting {
   bool enabled = false;
   double threshold = 0;  // °C, or seconds for the grace-time rules
+  bool sound = false;    // the desktop's event sound on a raise and a recovery
 };
 
 // The values a field of the alerts page accepts, both ends included.

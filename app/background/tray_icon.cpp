@@ -3,6 +3,7 @@
 #include "common/events.h"
 #include "common/global.h"
 #include "common/my_localizations.h"
+#include "components/colour_scheme.h"
 #include "components/number_text.h"
 #include "components/palette_roles.h"
 #include "control/control_signals.h"
@@ -21,22 +22,36 @@ namespace {
 
 const char* const kModeKeys[3] = {"文档模式", "娱乐模式", "专家模式"};
 
-// The program's mark in the colour of the state; an alert adds a white "!".
-QIcon drawIcon(TrayIcon::Look look) {
+const QColor& fillOf(TrayIcon::Look look) {
+  switch (look) {
+    case TrayIcon::Look::Cooling:
+      return palette::kTrayCooling;
+    case TrayIcon::Look::NotConnected:
+      return palette::kTrayIdle;
+    case TrayIcon::Look::Alert:
+      break;
+  }
+  return palette::kTrayAlert;
+}
+
+}  // namespace
+
+// The program's mark in the colour of the state; an alert adds a "!". The panel may be light or
+// dark: the fill stands out from a light one, the light ring around it from a dark one.
+QIcon TrayIcon::drawIcon(Look look) {
   QIcon icon;
   for (int size : {16, 22, 32, 48, 64}) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor fill = look == TrayIcon::Look::Cooling        ? palette::kPrimary
-                        : look == TrayIcon::Look::NotConnected ? palette::kNeutral
-                                                               : palette::kStateBad;
     p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    const qreal m = size / 16.0;
-    p.drawEllipse(QRectF(m, m, size - 2 * m, size - 2 * m));
-    p.setPen(QPen(palette::kOnPrimary, std::max(1.5, size / 10.0), Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(palette::kTrayRing);
+    p.drawEllipse(QRectF(0, 0, size, size));
+    const qreal ring = std::max(1.5, size / 14.0);
+    p.setBrush(fillOf(look));
+    p.drawEllipse(QRectF(ring, ring, size - 2 * ring, size - 2 * ring));
+    p.setPen(QPen(palette::kOnTray, std::max(1.5, size / 10.0), Qt::SolidLine, Qt::RoundCap));
     if (look == TrayIcon::Look::Alert) {
       p.drawLine(QPointF(size / 2.0, size * 0.25), QPointF(size / 2.0, size * 0.58));
       p.drawPoint(QPointF(size / 2.0, size * 0.75));
@@ -56,8 +71,6 @@ QIcon drawIcon(TrayIcon::Look look) {
   }
   return icon;
 }
-
-}  // namespace
 
 TrayIcon::TrayIcon(Window window, QObject* parent)
     : QObject(parent),
@@ -117,6 +130,8 @@ TrayIcon::TrayIcon(Window window, QObject* parent)
   notes_ = StatusNotes::instance().changed.listen([this](int) { refresh(); });
 
   icon_->setIcon(drawIcon(shownLook_));
+  onColourSchemeChange(this,
+                       [](TrayIcon* tray) { tray->icon_->setIcon(drawIcon(tray->shownLook_)); });
   refresh();
   icon_->show();
 }

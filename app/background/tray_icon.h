@@ -9,6 +9,7 @@
 
 #include "common/subscription.h"
 
+#include <QIcon>
 #include <QObject>
 #include <QString>
 
@@ -39,6 +40,8 @@ class TrayIcon : public QObject {
 
   Look look() const;
   QString toolTipText() const;
+  // The icon of a look, drawn in the colour roles of the scheme in use.
+  static QIcon drawIcon(Look look);
   QSystemTrayIcon* icon() const { return icon_; }
   QMenu* menu() const { return menu_; }
 

@@ -102,7 +102,8 @@ class NativeMethod {
   // false when none did.
   void switchMode(int mode, std::function<void(bool written)> done = {});
   void switchModeAccordingTemperDiff(int type, std::function<void(bool written)> done = {});
-  void sendBleCmdByAutoMode(int target, int water, int fan, int kind);
+  // `cpuAverage`: the CPU average the command comes from, for the views' explanation.
+  void sendBleCmdByAutoMode(int target, int water, int fan, int kind, double cpuAverage = 0);
   // True for every mode difference the mode switches can carry or deliberately skip (at most
   // 255); the screens refuse other values where they are entered.
   static bool isValidModeDifference(int difference);

@@ -13,11 +13,23 @@ namespace polarune::app {
 
 namespace palette {
 
-std::optional<QColor> roleColour(const char* name) {
-  for (const Role& r : kRoles) {
-    if (qstrcmp(r.name, name) == 0) return r.colour;
+std::optional<QColor> roleColour(const char* name, Scheme scheme) {
+  for (const RoleValues& r : kRoleValues) {
+    if (qstrcmp(r.name, name) == 0) {
+      return QColor::fromRgba(scheme == Scheme::Dark ? r.dark : r.light);
+    }
   }
   return std::nullopt;
+}
+
+std::optional<QColor> roleColour(const char* name) { return roleColour(name, activeScheme()); }
+
+void setActiveScheme(Scheme scheme) {
+  for (int i = 0; i < kRoleCount; ++i) {
+    gActive.colour[i] =
+        QColor::fromRgba(scheme == Scheme::Dark ? kRoleValues[i].dark : kRoleValues[i].light);
+  }
+  gActive.scheme = scheme;
 }
 
 }  // namespace palette

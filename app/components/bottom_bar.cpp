@@ -11,6 +11,7 @@
 #include "components/status_cell.h"
 #include "control/control_signals.h"
 #include "control/sleep_hand_over.h"
+#include "rules/rule_service.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -94,9 +95,18 @@ void BottomBar::refresh() {
     cells_[i]->setToolTip(cells_[i]->text());
     cells_[i]->setAccessibleName(cells_[i]->text() + " " + QString::fromUtf8(kCells[i].unit));
   }
-  // Handing over before sleep or reconnecting after wake says more than the last mode.
+  // Handing over before sleep or reconnecting after wake says more than the last mode; else
+  // the rule in force, when a rule chose the mode.
   const QString sleep = SleepHandOver::phaseShortText(SleepHandOver::instance().phase());
-  modeName_->setText(sleep.isEmpty() ? app::tr(Util::getModeName()) : sleep);
+  const std::string rule = rules::RuleService::instance().activeRuleName();
+  if (!sleep.isEmpty()) {
+    modeName_->setText(sleep);
+  } else {
+    modeName_->setText(rule.empty()
+                           ? app::tr(Util::getModeName())
+                           : app::tr("%1（规则：%2）")
+                                 .arg(app::tr(Util::getModeName()), QString::fromStdString(rule)));
+  }
   const QString alerts = AlertMonitor::instance().summary();
   alertMarker_->setToolTip(alerts);
   alertMarker_->setAccessibleName(app::tr("告警"));

@@ -2,11 +2,16 @@
 #include "components/app_style.h"
 #include "components/palette_roles.h"
 
+#include "common/global.h"
 #include "common/my_localizations.h"
+#include "components/banner_art.h"
 
 #include <QAccessible>
 #include <QNetworkReply>
 #include <QPainter>
+
+#include <map>
+#include <string>
 
 namespace polarune::app {
 
@@ -110,31 +115,37 @@ QPixmap Carousel::loadedPixmap(int index) const {
   return index >= 0 && index < pixmaps_.size() ? pixmaps_[index] : QPixmap();
 }
 
-QPixmap Carousel::placeholder() {
-  QPixmap pm(kPlaceholderSize);
-  pm.fill(palette::kBannerPlaceholder);
-  QPainter p(&pm);
-  QFont f = p.font();
-  f.setPixelSize(36);
-  f.setBold(true);
-  p.setFont(f);
-  p.setPen(palette::kOnBannerPlaceholder);
-  p.drawText(pm.rect(), Qt::AlignCenter, "840x150");
-  return pm;
+const QImage& Carousel::placeholderImage() {
+  // Drawn once per language: the pump on its blue sky, with the words from the tables. Kept
+  // as an image, which may outlive the application object.
+  static std::map<std::string, QImage> drawn;
+  const std::string lang = Global::instance().config.langCode;
+  auto it = drawn.find(lang);
+  if (it == drawn.end()) {
+    it = drawn
+             .emplace(lang, banner::draw(0, app::tr("静音水泵，水流稳定"),
+                                         app::tr("风扇随温度调速，双冷板一目了然")))
+             .first;
+  }
+  return it->second;
 }
+
+QPixmap Carousel::placeholder() { return QPixmap::fromImage(placeholderImage()); }
 
 void Carousel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
-  QPixmap pm = loadedPixmap(current_);
-  if (pm.isNull()) {
-    pm = placeholder();
-  }
+  const QPixmap pm = loadedPixmap(current_);
+  const QSize picture = pm.isNull() ? placeholderImage().size() : pm.size();
   // Fill the strip, cropping what overhangs, so the picture is never squashed.
-  const QSize scaled = pm.size().scaled(size(), Qt::KeepAspectRatioByExpanding);
+  const QSize scaled = picture.scaled(size(), Qt::KeepAspectRatioByExpanding);
   const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2),
                      scaled);
-  p.drawPixmap(target, pm);
+  if (pm.isNull()) {
+    p.drawImage(target, placeholderImage());
+  } else {
+    p.drawPixmap(target, pm);
+  }
   const int n = static_cast<int>(urls_.size());
   if (n < 2) {
     return;

@@ -2,8 +2,10 @@
 
 // The home page's banner strip: one picture at a time, loaded from its address, with page
 // dots and previous/next arrows. It never advances by itself. A picture that has not arrived
-// (offline, a failed load) shows a placeholder drawn here instead of a broken image.
+// (offline, a failed load) shows a default banner drawn here (components/banner_art.*, in
+// the current language) instead of a broken image.
 
+#include <QImage>
 #include <QNetworkAccessManager>
 #include <QPixmap>
 #include <QPointer>
@@ -34,6 +36,7 @@ class Carousel : public QWidget {
   // The picture shown for `index`: the loaded one, or null while it has not arrived.
   QPixmap loadedPixmap(int index) const;
 
+  // The default banner shown for a picture that has not arrived, in the current language.
   static QPixmap placeholder();
 
   // Names the arrows for screen readers in the current language.
@@ -51,6 +54,7 @@ class Carousel : public QWidget {
   void load(int index);
   void announce();
   void placeArrows();
+  static const QImage& placeholderImage();
 
   QStringList urls_;
   QVector<QPixmap> pixmaps_;

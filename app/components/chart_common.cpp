@@ -67,7 +67,7 @@ Series curve(QVector<QPointF> points, const QVector<QColor>& palette, AreaFill a
   s.points = std::move(points);
   s.colors = palette;
   s.area = area;
-  s.areaColors = kMainPalette;
+  s.areaColors = mainPalette();
   s.areaOpacity = 0.3;
   return s;
 }

@@ -11,10 +11,12 @@
 
 namespace polarune::app::chart {
 
-inline const QVector<QColor> kMainPalette{palette::kChartMainStart, palette::kChartMainEnd};
-inline const QVector<QColor> kFanPalette{palette::kChartFanStart, palette::kChartFanEnd};
-inline const QColor kOperatingPointColor = palette::kChartOperatingPoint;
-inline const QColor kAmbientLineColor = palette::kChartAmbientLine;
+// The colours of the scheme in use (palette_roles.h): a chart takes them when it is described,
+// and is described anew when the scheme changes.
+inline QVector<QColor> mainPalette() { return {palette::kChartMainStart, palette::kChartMainEnd}; }
+inline QVector<QColor> fanPalette() { return {palette::kChartFanStart, palette::kChartFanEnd}; }
+inline const QColor& kOperatingPointColor = palette::kChartOperatingPoint;
+inline const QColor& kAmbientLineColor = palette::kChartAmbientLine;
 
 // The CPU temperatures the owners hand to every chart.
 const std::vector<int>& defaultCpuTempers();

@@ -1,5 +1,7 @@
 #include "components/dialogs.h"
 
+#include "components/confirm_dialog.h"
+
 #include "common/global.h"
 #include "common/my_localizations.h"
 
@@ -106,8 +108,10 @@ void alter(QWidget* context, const QString& message) {
 }
 
 void alterConfirm(QWidget* context, std::function<void()> onConfirm) {
-  // The question is shown as it stands in both languages.
-  const QString message = QStringLiteral("你确认恢复出厂设置?");
+  askConfirm(context, app::tr("你确认恢复出厂设置?"), std::move(onConfirm));
+}
+
+void askConfirm(QWidget* context, const QString& message, std::function<void()> onConfirm) {
   const Built b = build(context, "alterConfirmDialog", message, true);
   QObject::connect(b.confirm, &QPushButton::clicked, b.dialog,
                    [dialog = b.dialog, onConfirm = std::move(onConfirm)] {

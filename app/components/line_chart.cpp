@@ -192,6 +192,9 @@ void LineChart::paintEvent(QPaintEvent* event) {
   }
   paintMarkers(p, l, d);
   p.restore();
+  if (d.legend) {
+    paintLegend(p, l, d);
+  }
   paintTooltip(p, l, d);
 }
 
@@ -314,8 +317,16 @@ void LineChart::paintSeries(QPainter& p, const Layout& l, const Series& s, const
       area.closeSubpath();
       p.fillPath(area, horizontalBrush(s.areaColors, left, right, s.areaOpacity));
     }
-    if (s.width > 0) {
+    if (s.width > 0 && run.size() == 1 && !s.dots) {
+      // A point with no neighbour (the first of a range's long points, or one between two
+      // gaps) has no segment to draw: it is shown as a dot of the line's colour.
+      p.setPen(Qt::NoPen);
+      p.setBrush(colorAt(s.colors, right > left ? (run.front().x() - left) / (right - left) : 0));
+      const double r = std::max(2.5, s.width * 1.5);
+      p.drawEllipse(run.front(), r, r);
+    } else if (s.width > 0) {
       QPen pen(horizontalBrush(s.colors, left, right), s.width);
+      pen.setStyle(s.penStyle);
       pen.setCapStyle(s.roundCap ? Qt::RoundCap : Qt::SquareCap);
       pen.setJoinStyle(Qt::RoundJoin);
       p.strokePath(curve, pen);
@@ -368,6 +379,32 @@ void LineChart::paintMarkers(QPainter& p, const Layout& l, const Description& d)
   }
 }
 
+void LineChart::paintLegend(QPainter& p, const Layout& l, const Description& d) {
+  const QFont f = chartFont(font(), kLabelPixels, false);
+  const QFontMetricsF fm(f);
+  p.setFont(f);
+  const double sample = 22;
+  double x = l.plot.left() + 8;
+  const double y = l.plot.top() + 4 + fm.height() / 2;
+  for (const Series& s : d.series) {
+    if (s.name.isEmpty() || s.width <= 0 || s.colors.isEmpty()) {
+      continue;
+    }
+    QPen pen(s.colors.front(), s.width);
+    pen.setStyle(s.penStyle);
+    pen.setCapStyle(Qt::FlatCap);
+    p.setPen(pen);
+    p.drawLine(QPointF(x, y), QPointF(x + sample, y));
+    x += sample + 4;
+    p.setPen(palette().color(QPalette::WindowText));
+    const double w = fm.horizontalAdvance(s.name);
+    p.drawText(QRectF(x, y - fm.height() / 2, w + 1, fm.height()), Qt::AlignLeft | Qt::AlignVCenter,
+               s.name);
+    x += w + 14;
+  }
+  p.setFont(font());
+}
+
 void LineChart::paintTooltip(QPainter& p, const Layout& l, const Description& d) {
   if (!pointer_) {
     return;
@@ -379,11 +416,17 @@ void LineChart::paintTooltip(QPainter& p, const Layout& l, const Description& d)
   }
   const QFont f = chartFont(font(), 14, true);
   const QFontMetricsF fm(f);
+  // The words are light on the dark box; each line's own colour is a swatch before it (many
+  // series colours are too dark to read on the box).
+  const double swatch = std::round(fm.height() * 0.55);
+  bool keyed = false;
   double w = 0;
   for (const TooltipLine& line : lines) {
     w = std::max(w, fm.horizontalAdvance(line.text));
+    keyed = keyed || line.color != palette::kOnChartTooltip;
   }
-  w += 16;
+  const double indent = keyed ? swatch + 6 : 0;
+  w += 16 + indent;
   const double h = fm.height() * static_cast<double>(lines.size()) + 12;
   // Above the highest touched point, kept inside the widget.
   double top = l.plot.bottom();
@@ -398,10 +441,15 @@ void LineChart::paintTooltip(QPainter& p, const Layout& l, const Description& d)
   p.drawRoundedRect(box, 4, 4);
   p.setFont(f);
   for (qsizetype i = 0; i < lines.size(); ++i) {
-    p.setPen(lines[i].color);
-    const QRectF row(box.left(), box.top() + 6 + fm.height() * static_cast<double>(i), w,
+    const QRectF row(box.left() + 8, box.top() + 6 + fm.height() * static_cast<double>(i), w - 16,
                      fm.height());
-    p.drawText(row, Qt::AlignCenter, lines[i].text);
+    if (lines[i].color != palette::kOnChartTooltip) {
+      p.setPen(QPen(palette::kOnChartTooltip, 1));
+      p.setBrush(lines[i].color);
+      p.drawRect(QRectF(row.left(), row.center().y() - swatch / 2, swatch, swatch));
+    }
+    p.setPen(palette::kOnChartTooltip);
+    p.drawText(row.adjusted(indent, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, lines[i].text);
   }
 }
 

@@ -56,6 +56,7 @@ class LineChart : public QWidget {
                    const QRectF& dirty);
   void paintMarkers(QPainter& p, const chart::Layout& l, const chart::Description& d);
   void paintSpans(QPainter& p, const chart::Layout& l, const chart::Description& d);
+  void paintLegend(QPainter& p, const chart::Layout& l, const chart::Description& d);
   void paintTooltip(QPainter& p, const chart::Layout& l, const chart::Description& d);
 
   chart::Description shown() const;

@@ -31,6 +31,8 @@ struct Series {
   // One colour draws a flat line; two or more run as a gradient from left to right.
   QVector<QColor> colors;
   double width = 3;
+  // Dashed lets a line that runs on top of another leave that one visible.
+  Qt::PenStyle penStyle = Qt::SolidLine;
   bool curved = true;
   bool roundCap = true;
   bool dots = true;
@@ -112,6 +114,8 @@ struct Description {
   QVector<Span> spans;  // drawn under the series
   // Whether a new description glides from the shown one (off for live time charts).
   bool animate = true;
+  // A key in the plot's top left corner: each named series' line and name.
+  bool legend = false;
   // For screen readers: the chart's translated name, and the name and unit of the x values
   // (the first column of its table).
   QString name;

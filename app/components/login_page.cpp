@@ -1,4 +1,5 @@
 #include "components/login_page.h"
+#include "components/colour_scheme.h"
 
 #include "common/my_localizations.h"
 #include "common/request.h"
@@ -55,9 +56,13 @@ PopRoute* pushAccountPage(QWidget* context, QWidget* page) {
   box->setObjectName("accountBox");
   box->setFixedSize(420, 520);
   box->setAutoFillBackground(true);
-  QPalette p = box->palette();
-  p.setColor(QPalette::Window, palette::kSurface);
-  box->setPalette(p);
+  const auto fill = [](QWidget* w) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, palette::kSurface);
+    w->setPalette(p);
+  };
+  fill(box);
+  onColourSchemeChange(box, fill);
   auto* boxLayout = new QVBoxLayout(box);
   boxLayout->setContentsMargins(0, 0, 0, 0);
   boxLayout->addWidget(page);
@@ -97,7 +102,11 @@ QVBoxLayout* buildAccountFrame(QWidget* page, const QString& title) {
   headerLayout->addStretch(1);
   auto* close = new QToolButton(headerRow);
   close->setObjectName("closeButton");
-  close->setIcon(closeIcon(page->palette().color(QPalette::ButtonText)));
+  const auto drawClose = [page](QToolButton* button) {
+    button->setIcon(closeIcon(page->palette().color(QPalette::ButtonText)));
+  };
+  drawClose(close);
+  onColourSchemeChange(close, drawClose);
   close->setIconSize(QSize(18, 18));
   close->setAutoRaise(true);
   close->setAccessibleName(app::tr("关闭"));
@@ -265,6 +274,10 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent) {
   QPushButton* login = accountMainButton(list, app::tr("登录"), "loginButton");
   connect(login, &QPushButton::clicked, this, [this] { submit(); });
   layout->addWidget(login, 0, Qt::AlignHCenter);
+  // Return in the password field logs in; in the name field it moves on to the password.
+  connect(password_->lineEdit(), &QLineEdit::returnPressed, this, [this] { submit(); });
+  connect(account_->lineEdit(), &QLineEdit::returnPressed, this,
+          [this] { password_->setFocus(Qt::TabFocusReason); });
   layout->addSpacing(16);
   layout->addWidget(accountLinkLine(list, app::tr("没有账号？"), app::tr("点击注册"),
                                     "registerLinkButton", [this] {
@@ -275,7 +288,14 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent) {
   layout->addStretch(1);
 }
 
-PopRoute* LoginPage::open(QWidget* context) { return pushAccountPage(context, new LoginPage); }
+PopRoute* LoginPage::open(QWidget* context) {
+  auto* page = new LoginPage;
+  PopRoute* route = pushAccountPage(context, page);
+  // The route gives the focus to its first control, the close button; typing starts with
+  // the user name.
+  page->account_->setFocus(Qt::PopupFocusReason);
+  return route;
+}
 
 void LoginPage::toggleEye() {
   passwordHidden_ = !passwordHidden_;

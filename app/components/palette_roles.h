@@ -1,8 +1,10 @@
-// Every colour of the interface, named by the part it plays. The style sheet
-// (assets/style/polarune.qss) names them as @role and gets them filled in when it is loaded
-// (components/app_style.h); widgets that paint themselves take the constants below. So a colour
-// changes here, once, wherever it shows. kColourPairs lists which text or sign sits on which
-// background, for checking their contrast.
+// Every colour of the interface, named by the part it plays, in a light and a dark scheme.
+// The style sheet (assets/style/polarune.qss) names them as @role and gets them filled in when
+// it is loaded (components/app_style.h); widgets that paint themselves read the constants below
+// when they paint. The constants are the colours of the scheme in use: setActiveScheme copies
+// one scheme's values into them, so a colour changes here, once, wherever it shows, and one
+// switch (components/colour_scheme.h) repaints everything. kColourPairs lists which text or
+// sign sits on which background, for checking their contrast in both schemes.
 #pragma once
 
 #include <QColor>
@@ -11,167 +13,156 @@
 
 namespace polarune::app::palette {
 
-// The theme's blue: filled buttons, the switches. Dark enough for white text on it.
-inline const QColor kPrimary(0x19, 0x76, 0xD2);
-inline const QColor kPrimaryHover(0x15, 0x65, 0xC0);
-inline const QColor kPrimaryPressed(0x0D, 0x47, 0xA1);
-// Text and signs drawn on the blue.
-inline const QColor kOnPrimary(0xFF, 0xFF, 0xFF);
-// The blue as text on the page: the selected tab, links to actions.
-inline const QColor kPrimaryText(0x15, 0x65, 0xC0);
-// The ring around the control that has the keyboard focus.
-inline const QColor kFocusRing(0x0D, 0x47, 0xA1);
+enum class Scheme { Light, Dark };
 
-// Plain pages and the panels of sub-pages.
-inline const QColor kSurface(0xFF, 0xFF, 0xFF);
-inline const QColor kText(0x00, 0x00, 0x00);
-// Second lines, captions and the quieter links ("grey" in the style sheet's old words).
-inline const QColor kSecondaryText(0x66, 0x66, 0x66);
-inline const QColor kMutedText(0x61, 0x61, 0x61);
-inline const QColor kTabText(0x55, 0x55, 0x55);
-inline const QColor kError(0xD3, 0x2F, 0x2F);
-inline const QColor kLinkGreen(0x2E, 0x7D, 0x32);
-// The password field's eye while the password is hidden.
-inline const QColor kIconGrey(0xA0, 0xA0, 0xA4);
+// X(constant, role name, light, dark), colours as 0xAARRGGBB.
+// clang-format off
+#define POLARUNE_COLOUR_ROLES(X) \
+  /* The window behind the tabs: the platform's light grey, a dark grey. */ \
+  X(kWindow, window, 0xFFEFEFEF, 0xFF202124) \
+  /* Buttons the platform style draws. */ \
+  X(kButton, button, 0xFFEFEFEF, 0xFF3C4043) \
+  /* The theme's blue: filled buttons, the switches. Dark enough for white text on it. */ \
+  X(kPrimary, primary, 0xFF1976D2, 0xFF1976D2) \
+  X(kPrimaryHover, primaryHover, 0xFF1565C0, 0xFF1565C0) \
+  X(kPrimaryPressed, primaryPressed, 0xFF0D47A1, 0xFF0D47A1) \
+  /* Text and signs drawn on the blue. */ \
+  X(kOnPrimary, onPrimary, 0xFFFFFFFF, 0xFFFFFFFF) \
+  /* The blue as text on the page: the selected tab, links to actions. */ \
+  X(kPrimaryText, primaryText, 0xFF1565C0, 0xFF8AB4F8) \
+  /* The ring around the control that has the keyboard focus. */ \
+  X(kFocusRing, focusRing, 0xFF0D47A1, 0xFF8AB4F8) \
+  /* Plain pages and the panels of sub-pages. */ \
+  X(kSurface, surface, 0xFFFFFFFF, 0xFF2A2B2F) \
+  X(kText, text, 0xFF000000, 0xFFE8EAED) \
+  /* Second lines, captions and the quieter links. */ \
+  X(kSecondaryText, secondaryText, 0xFF666666, 0xFFB4B8BE) \
+  X(kMutedText, mutedText, 0xFF616161, 0xFFB4B8BE) \
+  X(kTabText, tabText, 0xFF555555, 0xFFBDC1C6) \
+  X(kError, error, 0xFFD32F2F, 0xFFF28B82) \
+  X(kLinkGreen, linkGreen, 0xFF2E7D32, 0xFF81C995) \
+  /* The password field's eye while the password is hidden. */ \
+  X(kIconGrey, iconGrey, 0xFFA0A0A4, 0xFF9AA0A6) \
+  /* Controls that are off, unselected or disabled. */ \
+  X(kNeutral, neutral, 0xFF9E9E9E, 0xFF6F7378) \
+  /* The same grey where it must stand out: unselected segments, the edges of text fields. */ \
+  X(kNeutralStrong, neutralStrong, 0xFF757575, 0xFF8E9297) \
+  X(kOnNeutral, onNeutral, 0xFFFFFFFF, 0xFF121212) \
+  X(kFieldDisabled, fieldDisabled, 0xFFF2F2F2, 0xFF303134) \
+  X(kSecondaryButton, secondaryButton, 0xFFE0E0E0, 0xFF3C4043) \
+  X(kOnSecondaryButton, onSecondaryButton, 0xFF212121, 0xFFE8EAED) \
+  X(kSegmentTrack, segmentTrack, 0xFFEEEEEE, 0xFF3C4043) \
+  /* A switch that is off: its track must still stand out from the page it sits on. */ \
+  X(kSwitchTrackOff, switchTrackOff, 0xFF858585, 0xFF8E9297) \
+  X(kSwitchKnobOff, switchKnobOff, 0xFFFAFAFA, 0xFFE8EAED) \
+  X(kSwitchKnobRing, switchKnobRing, 0x28000000, 0x28000000) \
+  /* Tints laid over whatever is below. */ \
+  X(kHoverTint, hoverTint, 0x0C000000, 0x16FFFFFF) \
+  X(kScrim, scrim, 0x55000000, 0x77000000) \
+  X(kAccountBackdrop, accountBackdrop, 0x4D808080, 0x4D000000) \
+  X(kOverlayButton, overlayButton, 0x5A000000, 0x5A000000) \
+  X(kOverlayButtonHover, overlayButtonHover, 0x8C000000, 0x8C000000) \
+  X(kOnOverlay, onOverlay, 0xFFFFFFFF, 0xFFFFFFFF) \
+  /* The status bar along the bottom of the home page, over the banner strip's page. */ \
+  X(kStatusBar, statusBar, 0xFF212121, 0xFF101113) \
+  X(kOnStatusBar, onStatusBar, 0xFFE0E0E0, 0xFFE0E0E0) \
+  X(kAlertSign, alertSign, 0xFFFFB300, 0xFFFFB300) \
+  /* Whether the cooler took a command: quiet, confirmed, doubtful, refused. */ \
+  /* Each stands out from the status bar's black and from the window alike. */ \
+  X(kStateQuiet, stateQuiet, 0xFF757575, 0xFF8E9297) \
+  X(kStateGood, stateGood, 0xFF388E3C, 0xFF4CAF50) \
+  X(kStateWarning, stateWarning, 0xFFE65100, 0xFFFB8C00) \
+  X(kStateBad, stateBad, 0xFFE53935, 0xFFEF5350) \
+  /* The banner strip when no picture could be had, and its page dots. */ \
+  X(kBannerPlaceholder, bannerPlaceholder, 0xFFCCCCCC, 0xFF3C4043) \
+  X(kOnBannerPlaceholder, onBannerPlaceholder, 0xFF555555, 0xFFC4C7CC) \
+  X(kDotRing, dotRing, 0x5A000000, 0x5A000000) \
+  X(kDotCurrent, dotCurrent, 0xFFFFFFFF, 0xFFFFFFFF) \
+  X(kDotOther, dotOther, 0xA0787878, 0xA0787878) \
+  /* Charts: the grid, the hover box, the curves, the operating point and ambient line. */ \
+  X(kChartGrid, chartGrid, 0x3C37434D, 0x40FFFFFF) \
+  X(kChartTooltip, chartTooltip, 0xEB202020, 0xF03C4043) \
+  X(kOnChartTooltip, onChartTooltip, 0xFFFFFFFF, 0xFFFFFFFF) \
+  X(kChartMainStart, chartMainStart, 0xFF23B6E6, 0xFF23B6E6) \
+  X(kChartMainEnd, chartMainEnd, 0xFF02D39A, 0xFF02D39A) \
+  X(kChartFanStart, chartFanStart, 0xFF408FA5, 0xFF5FB3CB) \
+  X(kChartFanEnd, chartFanEnd, 0xFF3A6ED5, 0xFF7EA6F0) \
+  X(kChartOperatingPoint, chartOperatingPoint, 0xFF673AB7, 0xFFC58AF9) \
+  X(kChartAmbientLine, chartAmbientLine, 0xFF1976D2, 0xFF8AB4F8) \
+  /* The monitor's series and event lines. */ \
+  X(kSeriesCpu, seriesCpu, 0xFFC62828, 0xFFF28B82) \
+  X(kSeriesWater, seriesWater, 0xFF1565C0, 0xFF8AB4F8) \
+  X(kSeriesAmbient, seriesAmbient, 0xFF1B5E20, 0xFF81C995) \
+  X(kSeriesPlateLeft, seriesPlateLeft, 0xFF00796B, 0xFF4DD0C4) \
+  X(kSeriesPlateRight, seriesPlateRight, 0xFF8E24AA, 0xFFD7AEFB) \
+  X(kSeriesPump, seriesPump, 0xFFA04000, 0xFFFCAD70) \
+  X(kSeriesFan, seriesFan, 0xFF6D4C41, 0xFFC8A99A) \
+  X(kEventConnect, eventConnect, 0xFF2E7D32, 0xFF81C995) \
+  X(kEventDisconnect, eventDisconnect, 0xFF757575, 0xFF8E9297) \
+  X(kEventWatchdog, eventWatchdog, 0xFFE65100, 0xFFFCAD70) \
+  X(kEventMode, eventMode, 0xFF1976D2, 0xFF8AB4F8) \
+  X(kEventAlert, eventAlert, 0xFFF44336, 0xFFF28B82) \
+  /* The machine's sleep on a time chart: a faint band, the night of a cooler handed over. */ \
+  X(kSleepBand, sleepBand, 0xFF3949AB, 0xFF7986CB) \
+  /* The settings' drawn icons: thin strokes that keep their contrast on page and tab. */ \
+  X(kIconInk, iconInk, 0xFF0D47A1, 0xFF8AB4F8) \
+  /* The tray icon's states. The panel it sits on is the desktop's, light or dark whatever */ \
+  /* the window's scheme: a fill that stands out from a light panel inside a light ring */ \
+  /* that stands out from a dark one. */ \
+  X(kTrayCooling, trayCooling, 0xFF1976D2, 0xFF1976D2) \
+  X(kTrayIdle, trayIdle, 0xFF757575, 0xFF757575) \
+  X(kTrayAlert, trayAlert, 0xFFD32F2F, 0xFFD32F2F) \
+  X(kOnTray, onTray, 0xFFFFFFFF, 0xFFFFFFFF) \
+  X(kTrayRing, trayRing, 0xFFFFFFFF, 0xFFFFFFFF)
+// clang-format on
 
-// Controls that are off, unselected or disabled.
-inline const QColor kNeutral(0x9E, 0x9E, 0x9E);
-// The same grey where it must stand out: unselected segments, the edges of text fields.
-inline const QColor kNeutralStrong(0x75, 0x75, 0x75);
-inline const QColor kOnNeutral(0xFF, 0xFF, 0xFF);
-inline const QColor kFieldDisabled(0xF2, 0xF2, 0xF2);
-inline const QColor kSecondaryButton(0xE0, 0xE0, 0xE0);
-inline const QColor kOnSecondaryButton(0x21, 0x21, 0x21);
-inline const QColor kSegmentTrack(0xEE, 0xEE, 0xEE);
-// A switch that is off: its track must still stand out from the page it sits on.
-inline const QColor kSwitchTrackOff(0x85, 0x85, 0x85);
-inline const QColor kSwitchKnobOff(0xFA, 0xFA, 0xFA);
-inline const QColor kSwitchKnobRing(0, 0, 0, 40);
+enum RoleIndex : int {
+#define POLARUNE_ROLE_INDEX(constant, name, light, dark) constant##Index,
+  POLARUNE_COLOUR_ROLES(POLARUNE_ROLE_INDEX)
+#undef POLARUNE_ROLE_INDEX
+      kRoleCount
+};
 
-// Light tints laid over whatever is below.
-inline const QColor kHoverTint(0, 0, 0, 12);
-inline const QColor kScrim(0, 0, 0, 0x55);
-inline const QColor kAccountBackdrop(128, 128, 128, 77);
-inline const QColor kOverlayButton(0, 0, 0, 90);
-inline const QColor kOverlayButtonHover(0, 0, 0, 140);
-inline const QColor kOnOverlay(0xFF, 0xFF, 0xFF);
-
-// The status bar along the bottom of the home page, over the banner strip's page.
-inline const QColor kStatusBar(0x21, 0x21, 0x21);
-inline const QColor kOnStatusBar(0xE0, 0xE0, 0xE0);
-inline const QColor kAlertSign(0xFF, 0xB3, 0x00);
-
-// Whether the cooler took a command: quiet, confirmed, doubtful, refused.
-// Each stands out from the status bar's black and from the window alike.
-inline const QColor kStateQuiet = kNeutralStrong;
-inline const QColor kStateGood(0x38, 0x8E, 0x3C);
-inline const QColor kStateWarning(0xE6, 0x51, 0x00);
-inline const QColor kStateBad(0xE5, 0x39, 0x35);
-
-// The banner strip when no picture could be had, and its page dots.
-inline const QColor kBannerPlaceholder(0xCC, 0xCC, 0xCC);
-inline const QColor kOnBannerPlaceholder(0x55, 0x55, 0x55);
-inline const QColor kDotRing(0, 0, 0, 90);
-inline const QColor kDotCurrent(0xFF, 0xFF, 0xFF);
-inline const QColor kDotOther(120, 120, 120, 160);
-
-// Charts: the grid, the hover box, and the curves.
-inline const QColor kChartGrid(0x37, 0x43, 0x4D, 60);
-inline const QColor kChartTooltip(0x20, 0x20, 0x20, 235);
-inline const QColor kOnChartTooltip(0xFF, 0xFF, 0xFF);
-inline const QColor kChartMainStart(0x23, 0xB6, 0xE6);
-inline const QColor kChartMainEnd(0x02, 0xD3, 0x9A);
-inline const QColor kChartFanStart(0x40, 0x8F, 0xA5);
-inline const QColor kChartFanEnd(0x3A, 0x6E, 0xD5);
-inline const QColor kChartOperatingPoint(0x67, 0x3A, 0xB7);
-inline const QColor kChartAmbientLine = kPrimary;
-inline const QColor kSeriesCpu(0xC6, 0x28, 0x28);
-inline const QColor kSeriesWater(0x15, 0x65, 0xC0);
-inline const QColor kSeriesAmbient(0x1B, 0x5E, 0x20);
-inline const QColor kSeriesPlateLeft(0x00, 0x79, 0x6B);
-inline const QColor kSeriesPlateRight(0x8E, 0x24, 0xAA);
-inline const QColor kSeriesPump(0xA0, 0x40, 0x00);
-inline const QColor kSeriesFan(0x6D, 0x4C, 0x41);
-inline const QColor kEventConnect(0x2E, 0x7D, 0x32);
-inline const QColor kEventDisconnect = kNeutralStrong;
-inline const QColor kEventWatchdog(0xE6, 0x51, 0x00);
-inline const QColor kEventMode = kPrimary;
-inline const QColor kEventAlert(0xF4, 0x43, 0x36);
-// The machine's sleep on a time chart: a faint band, the night of a cooler that was handed over.
-inline const QColor kSleepBand(0x39, 0x49, 0xAB);
-
-// The settings' drawn icons: a deeper blue than kPrimary, so the thin strokes keep their
-// contrast on the white page and on the platform's window grey alike.
-inline const QColor kIconInk = kPrimaryPressed;
-// The same icons under a dark platform theme.
-inline const QColor kIconInkOnDark(0x64, 0xB5, 0xF6);
-
-struct Role {
+// One role: the name the style sheet uses and its colour in each scheme.
+struct RoleValues {
   const char* name;
-  const QColor& colour;
+  QRgb light;
+  QRgb dark;
 };
 
-// The roles the style sheet may name, as @name.
-inline const Role kRoles[] = {
-    {"primary", kPrimary},
-    {"primaryHover", kPrimaryHover},
-    {"primaryPressed", kPrimaryPressed},
-    {"onPrimary", kOnPrimary},
-    {"primaryText", kPrimaryText},
-    {"focusRing", kFocusRing},
-    {"surface", kSurface},
-    {"text", kText},
-    {"secondaryText", kSecondaryText},
-    {"mutedText", kMutedText},
-    {"tabText", kTabText},
-    {"error", kError},
-    {"linkGreen", kLinkGreen},
-    {"neutral", kNeutral},
-    {"neutralStrong", kNeutralStrong},
-    {"onNeutral", kOnNeutral},
-    {"fieldDisabled", kFieldDisabled},
-    {"secondaryButton", kSecondaryButton},
-    {"onSecondaryButton", kOnSecondaryButton},
-    {"hoverTint", kHoverTint},
-    {"accountBackdrop", kAccountBackdrop},
-    {"overlayButton", kOverlayButton},
-    {"overlayButtonHover", kOverlayButtonHover},
-    {"onOverlay", kOnOverlay},
-    {"onStatusBar", kOnStatusBar},
-    {"alertSign", kAlertSign},
-    {"stateQuiet", kStateQuiet},
-    {"stateGood", kStateGood},
-    {"stateWarning", kStateWarning},
-    {"stateBad", kStateBad},
-    // Painted, not styled; named so the pairs below can be looked up.
-    {"statusBar", kStatusBar},
-    {"segmentTrack", kSegmentTrack},
-    {"switchTrackOff", kSwitchTrackOff},
-    {"bannerPlaceholder", kBannerPlaceholder},
-    {"onBannerPlaceholder", kOnBannerPlaceholder},
-    {"chartTooltip", kChartTooltip},
-    {"onChartTooltip", kOnChartTooltip},
-    {"iconInk", kIconInk},
-    {"iconInkOnDark", kIconInkOnDark},
-    {"seriesCpu", kSeriesCpu},
-    {"seriesWater", kSeriesWater},
-    {"seriesAmbient", kSeriesAmbient},
-    {"seriesPlateLeft", kSeriesPlateLeft},
-    {"seriesPlateRight", kSeriesPlateRight},
-    {"seriesPump", kSeriesPump},
-    {"seriesFan", kSeriesFan},
-    {"eventConnect", kEventConnect},
-    {"eventDisconnect", kEventDisconnect},
-    {"eventWatchdog", kEventWatchdog},
-    {"eventMode", kEventMode},
-    {"eventAlert", kEventAlert},
+inline constexpr RoleValues kRoleValues[kRoleCount] = {
+#define POLARUNE_ROLE_VALUES(constant, name, light, dark) {#name, light, dark},
+    POLARUNE_COLOUR_ROLES(POLARUNE_ROLE_VALUES)
+#undef POLARUNE_ROLE_VALUES
 };
 
-// The colour a role name stands for; none for a name that is not a role.
+// The colours of the scheme in use, light until setActiveScheme says otherwise.
+struct ActiveColours {
+  ActiveColours() {
+    for (int i = 0; i < kRoleCount; ++i) colour[i] = QColor::fromRgba(kRoleValues[i].light);
+  }
+  QColor colour[kRoleCount];
+  Scheme scheme = Scheme::Light;
+};
+inline ActiveColours gActive;
+
+#define POLARUNE_ROLE_CONSTANT(constant, name, light, dark) \
+  inline const QColor& constant = gActive.colour[constant##Index];
+POLARUNE_COLOUR_ROLES(POLARUNE_ROLE_CONSTANT)
+#undef POLARUNE_ROLE_CONSTANT
+
+// Makes `scheme` the one the constants above hold. Only the UI thread paints, so only it calls
+// this (components/colour_scheme.h does, and repaints).
+void setActiveScheme(Scheme scheme);
+inline Scheme activeScheme() { return gActive.scheme; }
+
+// A role's colour in a scheme; none for a name that is not a role.
+std::optional<QColor> roleColour(const char* name, Scheme scheme);
+// The same in the scheme in use.
 std::optional<QColor> roleColour(const char* name);
 
 // A text or sign and what it is drawn on, by role names; `over` names what shows through
-// a background that is not opaque ("" when it is). "window" is the platform's window colour.
+// a background that is not opaque ("" when it is). "window" is the window colour of the scheme.
 // `minimum` is the contrast ratio it must reach: kMinText for text, kMinLarge for large text
 // and for signs, icons, edges and rings (0: not checked here, see its note).
 struct ColourPair {
@@ -219,8 +210,6 @@ inline constexpr ColourPair kColourPairs[] = {
     {"onChartTooltip", "chartTooltip", "surface", "the chart's hover box", kMinText},
     {"iconInk", "surface", "", "the settings' icons", kMinLarge},
     {"iconInk", "window", "", "the settings' icons on the tab", kMinLarge},
-    // Drawn on the dark theme's own window colour, which only that theme knows.
-    {"iconInkOnDark", "window", "", "the settings' icons under a dark platform theme", 0},
     // The monitor's series: their names above the chart in their colours, and their lines.
     {"seriesCpu", "window", "", "the CPU series' name and line", kMinText},
     {"seriesWater", "window", "", "the water series' name and line", kMinText},
@@ -239,6 +228,14 @@ inline constexpr ColourPair kColourPairs[] = {
     {"switchTrackOff", "surface", "", "a switch that is off, on a sub-page", kMinLarge},
     {"focusRing", "window", "", "the keyboard focus ring on a tab", kMinLarge},
     {"focusRing", "surface", "", "the keyboard focus ring on a sub-page", kMinLarge},
+    {"text", "window", "", "plain text on the tabs", kMinText},
+    {"chartOperatingPoint", "window", "", "the charts' operating point", kMinLarge},
+    {"chartAmbientLine", "window", "", "the ambient line of the difference chart", kMinLarge},
+    // The tray icon's signs on its fills (its fills and ring against the panels are checked
+    // on the drawn icon, tests/app_background).
+    {"onTray", "trayCooling", "", "the tray icon's fan while cooling", kMinLarge},
+    {"onTray", "trayIdle", "", "the tray icon's fan while not connected", kMinLarge},
+    {"onTray", "trayAlert", "", "the tray icon's alert sign", kMinLarge},
 };
 
 }  // namespace polarune::app::palette

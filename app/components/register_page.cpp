@@ -98,7 +98,7 @@ void RegisterPage::toggleEye() {
 bool RegisterPage::validate() {
   const bool emailOk = containsEmailAddress(email_->text());
   // Shown as it stands in both languages.
-  showFieldError(emailError_, emailOk ? QString() : QStringLiteral("请输入正确的邮箱地址"));
+  showFieldError(emailError_, emailOk ? QString() : app::tr("请输入正确的邮箱地址"));
   const bool passwordOk = !password_->text().isEmpty();
   showFieldError(passwordError_, passwordOk ? QString() : app::tr("请输入密码"));
   QString confirmMessage;

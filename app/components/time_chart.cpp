@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -23,7 +24,7 @@ constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
 struct MarkerStyle {
   const char* kind;
   const char* key;
-  QColor color;
+  const QColor& color;
 };
 
 const MarkerStyle kMarkers[] = {
@@ -108,7 +109,11 @@ const char* seriesKey(Metric m) {
 
 QString seriesName(Metric m) { return app::tr(seriesKey(m)); }
 
-std::int64_t liveRoomMs(Range r) { return history::planOf(r).spanMs / 20; }
+std::int64_t liveRoomMs(Range r) {
+  // One point's width (a few seconds for the raw range): the newest point, drawn at the
+  // middle of its span, always lands, and the axis ends at most that far past now.
+  return std::max<std::int64_t>(history::planOf(r).pointMs, 5000);
+}
 
 QVector<double> timeLabelPlaces(Range r, std::int64_t fromMs, std::int64_t toMs) {
   std::int64_t step = 0;

@@ -25,7 +25,8 @@ const char* seriesKey(history::Metric m);
 QVector<double> timeLabelPlaces(history::Range r, std::int64_t fromMs, std::int64_t toMs);
 QString timeLabel(history::Range r, double ms);
 
-// How far past the newest point the axis reaches, so live points have room to land.
+// How far past now the axis reaches, so live points have room to land: one point's width,
+// at least 5 s.
 std::int64_t liveRoomMs(history::Range r);
 
 // The machine's nights among `events` ("asleep" to the next "awake") as bands between

@@ -83,6 +83,7 @@ bool ControlLoop::reconnectNow() {
 void ControlLoop::tick() {
   Global& global = Global::instance();
   NativeMethod& native = NativeMethod::instance();
+  ControlSignals::instance().beat.publish(0);
   // The tick does not wait for the reading; a failed reading runs no handler.
   native.cpuTemper([this, alive = alive_, epoch = epoch_](std::optional<double> t) {
     if (t && *alive && epoch == epoch_) cpuHandler(*t);

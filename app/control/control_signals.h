@@ -36,6 +36,7 @@ struct AutoCommandSent {
   int waterPower = 0;
   int fanPower = 0;
   std::string hex;
+  double cpuAverage = 0;  // the CPU average the command was computed from
 };
 
 // A command the bridge did not write (error, no reply, or "not written").
@@ -75,6 +76,18 @@ struct ModeSwitchSent {
   std::string hex;
 };
 
+// A mode chosen by hand (screens, tray, D-Bus, polarune-ctl), as the cooler numbers it:
+// 1 document, 2 entertainment, 3 expert, 4 automatic. The rules give way to it.
+struct HandChoice {
+  int coolerMode = 0;
+};
+
+// The automatic control had a full sample window and sent nothing because a setting is at
+// fault (the line says which); "" when a later window sent a command again.
+struct AutoSkipped {
+  std::string why;
+};
+
 class ControlSignals {
  public:
   static ControlSignals& instance();
@@ -89,6 +102,10 @@ class ControlSignals {
   Broadcast<BlockWriteSent> blockWriteSent;
   Broadcast<SleepChanged> sleep;
   Broadcast<ModeSwitchSent> modeSwitchSent;
+  // Every tick of the loop, before the CPU reading is asked for (with or without a reading).
+  Broadcast<int> beat;
+  Broadcast<HandChoice> handChoice;
+  Broadcast<AutoSkipped> autoSkipped;
 };
 
 }  // namespace polarune::app

@@ -6,6 +6,11 @@
 #include "common/native_method.h"
 #include "common/util.h"
 #include "control/control_loop.h"
+#include "control/control_signals.h"
+
+namespace {
+constexpr int kStandbyMode = 8;  // the cooler's number for standby in its status frames
+}
 
 namespace polarune::app {
 
@@ -54,6 +59,7 @@ std::string Controller::switchMode(int mode) {
   }
   NativeMethod& native = NativeMethod::instance();
   if (mode == kAutomatic) {
+    ControlSignals::instance().handChoice.publish(HandChoice{kAutomatic + 1});
     if (!native.switchToAutomatic()) {
       return "the automatic control has nothing to send for the current settings and CPU "
              "temperature";
@@ -66,8 +72,32 @@ std::string Controller::switchMode(int mode) {
   if (!NativeMethod::isValidModeDifference(difference)) {
     return "this mode's temperature difference does not fit the command";
   }
+  ControlSignals::instance().handChoice.publish(HandChoice{mode + 1});
   native.switchMode(mode);
   return {};
+}
+
+void Controller::switchForRule(int coolerMode) {
+  NativeMethod& native = NativeMethod::instance();
+  if (coolerMode == kAutomatic + 1) {
+    // The same road as a switch to automatic by hand: commanded at once, not when a sample
+    // window next fills (a status frame would take the mode back before then).
+    native.switchToAutomatic();
+  } else if (coolerMode >= 1 && coolerMode <= 3) {
+    native.switchMode(coolerMode - 1);
+  } else if (coolerMode == kStandbyMode) {
+    Global& global = Global::instance();
+    if (global.fan.version > 0) global.fan.lastMode = kStandbyMode;
+    native.sendStandby();
+  }
+}
+
+std::optional<int> Controller::coolerMode() const {
+  const Fan& fan = Global::instance().fan;
+  if (fan.mode == -1) return std::nullopt;
+  // Old coolers count their modes from 0 (3 = automatic).
+  return fan.version == 0 ? fan.lastMode + 1 : fan.lastMode;
+}
 }
 
 std::string Controller::connect(const std::string& name) {

@@ -50,12 +50,18 @@ class Controller {
   void resume();
 
   // The same operations the screens use. Each answers "" when it went ahead, or why nothing
-  // was sent (a sentence for the user or a script).
+  // was sent (a sentence for the user or a script). A mode chosen here is the user's choice:
+  // the rules give way to it.
   // `mode` 0..2: document, entertainment, expert; kAutomatic hands the cooler to the
   // automatic control at once, as the temperature settings' "apply" does. Refused while no
   // cooler is connected or it has not reported its status yet (its protocol is unknown).
   static constexpr int kAutomatic = 3;
   std::string switchMode(int mode);
+  // The automatic switching's road to the same switch: `coolerMode` as the cooler numbers it
+  // (1..3 document..expert, 4 automatic, 8 standby); not a choice by hand.
+  void switchForRule(int coolerMode);
+  // The cooler's mode as it numbers it (see switchForRule), once a status frame told it.
+  std::optional<int> coolerMode() const;
   // Connects the named cooler; an empty name means the auto-connect cooler. Refused when the
   // last scan did not find a cooler of that name (a scan is started then, so a later attempt
   // may find it).

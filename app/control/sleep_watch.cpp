@@ -49,12 +49,13 @@ void SleepWatch::askDelayMax() {
   QDBusMessage call =
       QDBusMessage::createMethodCall(kService, kPath, "org.freedesktop.DBus.Properties", "Get");
   call << QString(kInterface) << QString("InhibitDelayMaxUSec");
-  bus_.callWithCallback(call, this, SLOT(onDelayMaxReply(QDBusVariant)));
+  bus_.callWithCallback(call, this, SLOT(onDelayMaxReply(QDBusMessage)));
 }
 
-void SleepWatch::onDelayMaxReply(const QDBusVariant& value) {
+void SleepWatch::onDelayMaxReply(const QDBusMessage& reply) {
+  if (reply.arguments().isEmpty()) return;
   bool ok = false;
-  const qulonglong us = value.variant().toULongLong(&ok);
+  const qulonglong us = reply.arguments().at(0).value<QDBusVariant>().variant().toULongLong(&ok);
   if (ok && us > 0) delayMax_ = std::chrono::milliseconds(us / 1000);
 }
 

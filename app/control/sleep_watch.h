@@ -67,7 +67,7 @@ class SleepWatch : public QObject {
   void onLockReply(const QDBusMessage& reply);
   void onLockError(const QDBusError& error);
   void onOwnerReply(const QString& owner);
-  void onDelayMaxReply(const QDBusVariant& value);
+  void onDelayMaxReply(const QDBusMessage& reply);
 
  private:
   void askOwner();

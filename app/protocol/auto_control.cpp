@@ -9,6 +9,7 @@
 #include "common/log_util.h"
 #include "common/native_method.h"
 #include "control/control_policy.h"
+#include "control/control_signals.h"
 #include "protocol/cpu_range.h"
 
 namespace polarune::app {
@@ -37,12 +38,12 @@ const char* targetLineHead(const AutoTargetDecision& decision) {
   }
 }
 
-void sendTarget(NativeMethod& native, const AutoTargetDecision& d) {
+void sendTarget(NativeMethod& native, const AutoTargetDecision& d, double cpuAverage) {
   // The command repeats every few seconds, mostly unchanged: only changes are printed.
   LogUtil::printFolded(NativeMethod::kAutoControlLog, targetLineHead(d) + std::to_string(d.target) +
                                                           " water " + std::to_string(d.water) +
                                                           " fan " + std::to_string(d.fan));
-  native.sendBleCmdByAutoMode(d.target, d.water, d.fan, d.kind);
+  native.sendBleCmdByAutoMode(d.target, d.water, d.fan, d.kind, cpuAverage);
 }
 
 }  // namespace
@@ -71,7 +72,7 @@ bool NativeMethod::oldFanSettingFan(double t) {
 bool NativeMethod::newFanAutoSettingFan(double t) {
   std::string whyNone;
   if (auto decision = newProtocolTarget(Global::instance().config, t, &Const::value, &whyNone)) {
-    sendTarget(*this, *decision);
+    sendTarget(*this, *decision, t);
     return true;
   }
   if (!whyNone.empty()) LogUtil::v(whyNone);
@@ -93,6 +94,10 @@ void NativeMethod::autoControlStep() {
   Global& global = Global::instance();
   const ControlDecision decision =
       decideAutoControl({global.config, global.fan, global.tempers, global.newModeSecondTempers});
+  const double newAverage = recentAverage(global.newModeSecondTempers).value_or(0);
+  if (decision.emptyNewWindow || decision.emptyOldWindow) {
+    ControlSignals::instance().autoSkipped.publish(AutoSkipped{decision.whyNone});
+  }
   if (decision.emptyOldWindow) global.tempers.clear();
   if (decision.emptyNewWindow) global.newModeSecondTempers.clear();
   if (!decision.whyNone.empty()) LogUtil::v(decision.whyNone);
@@ -100,7 +105,7 @@ void NativeMethod::autoControlStep() {
   if (const auto* mode = std::get_if<ModeSwitchDecision>(&*decision.command)) {
     sendModeSwitch(*this, *mode);
   } else {
-    sendTarget(*this, std::get<AutoTargetDecision>(*decision.command));
+    sendTarget(*this, std::get<AutoTargetDecision>(*decision.command), newAverage);
   }
 }
 

@@ -60,11 +60,12 @@ void NativeMethod::switchModeAccordingTemperDiff(int type, std::function<void(bo
   ControlSignals::instance().modeSwitchSent.publish(ModeSwitchSent{type, std::move(hex)});
 }
 
-void NativeMethod::sendBleCmdByAutoMode(int target, int water, int fan, int kind) {
+void NativeMethod::sendBleCmdByAutoMode(int target, int water, int fan, int kind,
+                                        double cpuAverage) {
   std::string hex = protocol::autoModeCommand(target, water, fan, kind);
   cmd(hex, {}, kAutoCommandLog);
   ControlSignals::instance().autoCommandSent.publish(
-      AutoCommandSent{kind, target, water, fan, std::move(hex)});
+      AutoCommandSent{kind, target, water, fan, std::move(hex), cpuAverage});
 }
 
 void NativeMethod::sendPowerQuery() { cmd(protocol::kPowerQuery); }

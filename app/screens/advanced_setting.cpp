@@ -5,17 +5,23 @@
 #include "common/my_localizations.h"
 #include "common/native_method.h"
 #include "components/app_style.h"
+#include "components/colour_scheme.h"
 #include "components/custom_app_bar.h"
 #include "components/dialogs.h"
 #include "components/focus_ring.h"
 #include "components/palette_roles.h"
 #include "components/util_push.h"
 #include "screens/alerts_page.h"
+#include "screens/appearance_row.h"
 #include "screens/background_settings_rows.h"
+#include "screens/metrics_settings_row.h"
+#include "screens/rules_page.h"
 #include "screens/settings_icons.h"
+#include "screens/settings_transfer_rows.h"
 #include "screens/sync_config_page.h"
 #include "screens/system_info_page.h"
 #include "scripting/scripting_settings.h"
+#include "transfer/settings_import.h"
 
 #include <QDir>
 #include <QFontDatabase>
@@ -33,10 +39,12 @@ namespace polarune::app {
 namespace {
 
 struct Choice {
-  const char* text;  // shown as written, in both languages
+  const char* text;  // the translation key of its name
   const char* value;
 };
-const std::array<Choice, 2> kLangChoices{{{"中文", "zh"}, {"english", "en"}}};
+// Each language is named in itself in every language (the tables say so), so a user who
+// cannot read the current one still finds their own.
+const std::array<Choice, 2> kLangChoices{{{"中文", "zh"}, {"English", "en"}}};
 const std::array<Choice, 2> kFontChoices{{{"默认", ""}, {"快乐字体", "kuaile"}}};
 
 template <size_t N>
@@ -56,9 +64,11 @@ QLabel* passThrough(QLabel* label) {
 
 QLabel* iconLabel(QWidget* parent, SettingsIcon which) {
   auto* icon = new QLabel(parent);
-  // A dark platform theme gets the lighter ink, so the thin strokes keep their contrast.
-  const bool dark = parent->palette().color(QPalette::Window).lightness() < 128;
-  icon->setPixmap(settingsIcon(which, 22, dark ? palette::kIconInkOnDark : palette::kIconInk));
+  const auto draw = [which](QLabel* label) {
+    label->setPixmap(settingsIcon(which, 22, palette::kIconInk));
+  };
+  draw(icon);
+  onColourSchemeChange(icon, draw);
   icon->setFixedWidth(34);
   return passThrough(icon);
 }
@@ -168,6 +178,7 @@ AdvancedSetting::AdvancedSetting(QWidget* parent) : QWidget(parent) {
     Global::instance().saveConfig();
   });
   layout->addWidget(new BackgroundSettingsRows(list));
+  layout->addWidget(new AppearanceRow(list));
 
   langTile_ = makeTile("langTile", true, SettingsIcon::Language, nullptr, false);
   layout->addWidget(_buildLang(list));
@@ -187,9 +198,13 @@ AdvancedSetting::AdvancedSetting(QWidget* parent) : QWidget(parent) {
   infoTile_ = makeTile("systemInfoTile", true, SettingsIcon::SystemInfo, nullptr, true);
   connect(static_cast<QPushButton*>(infoTile_.row), &QPushButton::clicked, this,
           [this] { pushPage(this, new SystemInfoPage); });
+  layout->addWidget(new SettingsTransferRows(list));
   alertsTile_ = makeTile("alertsTile", true, SettingsIcon::Alerts, nullptr, true);
   connect(static_cast<QPushButton*>(alertsTile_.row), &QPushButton::clicked, this,
           [this] { pushPage(this, new AlertsPage); });
+  rulesTile_ = makeTile("rulesTile", true, SettingsIcon::Rules, nullptr, true);
+  connect(static_cast<QPushButton*>(rulesTile_.row), &QPushButton::clicked, this,
+          [this] { pushPage(this, new RulesPage); });
   scripting_ = new ToggleSwitch;
   scripting_->setObjectName("scriptingSwitch");
   scriptingTile_ = makeTile("scriptingTile", false, SettingsIcon::Scripting, scripting_, false);
@@ -197,6 +212,7 @@ AdvancedSetting::AdvancedSetting(QWidget* parent) : QWidget(parent) {
     setScriptControlAllowed(on);
     refresh();
   });
+  layout->addWidget(new MetricsSettingsRow(list));
   versionTile_ = makeTile("softVersionTile", false, SettingsIcon::Version, nullptr, false);
   // The version can be selected and copied; a label's menu offers copy and select-all only.
   versionTile_.trailing->setObjectName("softVersionLabel");
@@ -207,7 +223,8 @@ AdvancedSetting::AdvancedSetting(QWidget* parent) : QWidget(parent) {
   // The entries depend on the device generation and the connected device's name.
   events_ = eventBus.on([this](const Event& e) {
     if (dynamic_cast<const DeviceVerChangeEvent*>(&e) ||
-        dynamic_cast<const BleConnectedEvent*>(&e)) {
+        dynamic_cast<const BleConnectedEvent*>(&e) ||
+        dynamic_cast<const SettingsImportedEvent*>(&e)) {
       refresh();
     }
   });
@@ -220,7 +237,7 @@ QWidget* AdvancedSetting::_buildLang(QWidget* parent) {
   auto* v = new QVBoxLayout(langItems_);
   v->setContentsMargins(66, 0, 16, 6);
   for (size_t i = 0; i < kLangChoices.size(); ++i) {
-    auto* item = new QRadioButton(QString::fromUtf8(kLangChoices[i].text), langItems_);
+    auto* item = new QRadioButton(app::tr(kLangChoices[i].text), langItems_);
     item->setObjectName(QStringLiteral("langItem%1").arg(i));
     item->setAutoExclusive(false);
     connect(item, &QRadioButton::clicked, this, [this, i] { chooseLang(static_cast<int>(i)); });
@@ -237,7 +254,7 @@ QWidget* AdvancedSetting::_buildFont(QWidget* parent) {
   auto* v = new QVBoxLayout(fontItems_);
   v->setContentsMargins(66, 0, 16, 6);
   for (size_t i = 0; i < kFontChoices.size(); ++i) {
-    auto* item = new QRadioButton(QString::fromUtf8(kFontChoices[i].text), fontItems_);
+    auto* item = new QRadioButton(app::tr(kFontChoices[i].text), fontItems_);
     item->setObjectName(QStringLiteral("fontItem%1").arg(i));
     item->setAutoExclusive(false);
     // Each item is drawn in the family it stands for; "" keeps the default font.
@@ -288,17 +305,19 @@ void AdvancedSetting::refresh() {
   autoConnect_->update();
 
   langTile_.title->setText(app::tr("多语言"));
-  // The heading names Chinese whatever the choice.
-  langTile_.trailing->setText(QStringLiteral("中文"));
-  const int lang = indexOf(kLangChoices, c.langCode);
+  // The row names the language in use ("" is the old spelling of Chinese).
+  const int lang = indexOf(kLangChoices, c.langCode.empty() ? std::string("zh") : c.langCode);
+  langTile_.trailing->setText(app::tr(lang >= 0 ? kLangChoices[lang].text : kLangChoices[0].text));
   for (int i = 0; i < langButtons_.size(); ++i) {
+    langButtons_[i]->setText(app::tr(kLangChoices[i].text));
     langButtons_[i]->setChecked(i == lang);
   }
 
   fontTile_.title->setText(app::tr("字体"));
-  fontTile_.trailing->setText(app::tr("默认"));
   const int font = indexOf(kFontChoices, c.fontCode.value_or(std::string()));
+  fontTile_.trailing->setText(app::tr(kFontChoices[font >= 0 ? font : 0].text));
   for (int i = 0; i < fontButtons_.size(); ++i) {
+    fontButtons_[i]->setText(app::tr(kFontChoices[i].text));
     fontButtons_[i]->setChecked(i == font);
   }
 
@@ -307,6 +326,7 @@ void AdvancedSetting::refresh() {
   resetTile_.row->setVisible(g.fan.version >= 1);
   infoTile_.title->setText(app::tr("系统信息"));
   alertsTile_.title->setText(app::tr("告警"));
+  rulesTile_.title->setText(app::tr("自动切换"));
   scriptingTile_.title->setText(app::tr("允许脚本控制"));
   setSubtitle(scriptingTile_, app::tr("其他程序可经 D-Bus 切换模式、连接或断开"));
   scripting_->setChecked(scriptControlAllowed());
@@ -319,7 +339,7 @@ void AdvancedSetting::refresh() {
   // A screen reader gets each entry as its title, with what the row shows beside it, and
   // each switch by the title of its row.
   for (Tile* t : {&autoConnectTile_, &langTile_, &fontTile_, &syncTile_, &resetTile_, &infoTile_,
-                  &alertsTile_, &scriptingTile_, &versionTile_}) {
+                  &alertsTile_, &rulesTile_, &scriptingTile_, &versionTile_}) {
     t->row->setAccessibleName(t->title->text());
     QStringList beside;
     if (t->subtitle->isVisibleTo(t->row)) beside << t->subtitle->text();

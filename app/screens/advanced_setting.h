@@ -66,6 +66,7 @@ class AdvancedSetting : public QWidget {
   Tile resetTile_;
   Tile infoTile_;
   Tile alertsTile_;
+  Tile rulesTile_;
   ToggleSwitch* scripting_ = nullptr;
   Tile scriptingTile_;
   Tile versionTile_;

@@ -1,11 +1,14 @@
 #include "screens/alerts_page.h"
 
+#include "alerts/alert_action_texts.h"
 #include "alerts/alert_monitor.h"
 #include "alerts/alert_texts.h"
 #include "common/my_localizations.h"
 #include "components/app_style.h"
 #include "components/my_text_field.h"
+#include "components/util_push.h"
 #include "screens/advanced_setting.h"
+#include "screens/alert_actions_page.h"
 #include "screens/sync_config_page.h"
 
 #include <QDateTime>
@@ -13,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace polarune::app {
@@ -33,11 +37,22 @@ QString unitOf(AlertRule rule) {
   return alertRuleCountsSeconds(rule) ? app::tr("秒") : QStringLiteral("°C");
 }
 
+// "95 °C", "20 s": a value of the rule with its unit.
+QString withUnit(AlertRule rule, double v) { return alertNumber(v) + " " + unitOf(rule); }
+
+// "<time>  <rule>  Raised  95 °C (limit 90 °C)"; the condensation rule's value is how far a
+// plate is below the room, and says so.
 QString logLine(const AlertLogEntry& e) {
   const QString time =
       QDateTime::fromMSecsSinceEpoch(e.timeMs).toLocalTime().toString("yyyy-MM-dd HH:mm:ss");
-  return time + "  " + alertTitle(e.rule) + "  " + (e.raised ? app::tr("触发") : app::tr("恢复")) +
-         "  " + alertNumber(e.value) + " / " + alertNumber(e.threshold);
+  const QString event = e.test ? app::tr("试运行") : e.raised ? app::tr("触发") : app::tr("恢复");
+  if (!e.action.empty()) {
+    return time + "  " + alertTitle(e.rule) + "  " + event + "  " + alertActionSummary(e);
+  }
+  QString value = withUnit(e.rule, e.value);
+  if (e.rule == AlertRule::Condensation) value = app::tr("冷凌板比环境低%1").arg(value);
+  return time + "  " + alertTitle(e.rule) + "  " + event + "  " +
+         app::tr("%1（阈值 %2）").arg(value, withUnit(e.rule, e.threshold));
 }
 
 // Applies one edit of the settings; the monitor stores them and looks again.
@@ -95,7 +110,7 @@ QWidget* AlertsPage::buildRules() {
   grid->setColumnStretch(0, 1);
   int row = 0;
   auto addRow = [&](const QString& title, QWidget* toggle, const char* fieldName, Field f,
-                    const QString& unit) {
+                    const QString& unit, QWidget* actions = nullptr) {
     grid->addWidget(new QLabel(title, box), row, 0);
     if (toggle) grid->addWidget(toggle, row, 1);
     addField(box, fieldName, std::move(f));
@@ -106,6 +121,7 @@ QWidget* AlertsPage::buildRules() {
     fields_.back().field->setFixedWidth(90);
     grid->addWidget(fields_.back().field, row, 2);
     grid->addWidget(new QLabel(unit, box), row, 3);
+    if (actions) grid->addWidget(actions, row, 4);
     ++row;
   };
   AlertMonitor& monitor = AlertMonitor::instance();
@@ -116,6 +132,12 @@ QWidget* AlertsPage::buildRules() {
     connect(toggle, &ToggleSwitch::clicked, this,
             [rule](bool on) { editSettings([&](AlertSettings& s) { s.of(rule).enabled = on; }); });
     switches_.push_back(toggle);
+    // The rule's sound and commands, on a page of their own.
+    auto* actions = new QPushButton(app::tr("动作…"), box);
+    actions->setObjectName(camelCaseId(rule) + "ActionsButton");
+    actions->setAccessibleName(alertTitle(rule) + " " + app::tr("动作…"));
+    connect(actions, &QPushButton::clicked, this,
+            [this, rule] { pushPage(this, new AlertActionsPage(rule)); });
     const AlertValueRange range = thresholdRange(rule);
     const std::string name = (camelCaseId(rule) + "ThresholdField").toStdString();
     addRow(alertTitle(rule), toggle, name.c_str(),
@@ -124,7 +146,7 @@ QWidget* AlertsPage::buildRules() {
                    editSettings([&](AlertSettings& s) { s.of(rule).threshold = v; });
                  },
                  range.min, range.max},
-           unitOf(rule));
+           unitOf(rule), actions);
   }
   addRow(app::tr("持续时间"), nullptr, "warmUpField",
          Field{nullptr, [] { return settings().warmUpSeconds; },
@@ -187,6 +209,9 @@ void AlertsPage::refreshLog() {
   }
   for (auto it = log->entries().rbegin(); it != log->entries().rend(); ++it) {
     log_->addItem(logLine(*it));
+    // A command's whole kept output, where the line shows only its start.
+    if (!it->action.empty())
+      log_->item(log_->count() - 1)->setToolTip(QString::fromStdString(it->detail));
   }
 }
 

@@ -10,6 +10,7 @@
 #include "control/autostart_file.h"
 #include "control/background_settings.h"
 #include "screens/advanced_setting.h"
+#include "transfer/settings_import.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -74,6 +75,8 @@ BackgroundSettingsRows::BackgroundSettingsRows(QWidget* parent)
   startAtLogin_->setObjectName("startAtLoginSwitch");
   exitMode_->setObjectName("exitModeCombo");
   sleepHandOver_->setObjectName("sleepHandOverSwitch");
+  // The box follows its items' texts, which change with the language.
+  exitMode_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   auto* v = new QVBoxLayout(this);
   v->setContentsMargins(0, 0, 0, 0);
   v->setSpacing(0);
@@ -91,7 +94,12 @@ BackgroundSettingsRows::BackgroundSettingsRows(QWidget* parent)
   connect(exitMode_, &QComboBox::activated, this, &BackgroundSettingsRows::setExitMode);
   connect(sleepHandOver_, &ToggleSwitch::clicked, this,
           &BackgroundSettingsRows::setHandOverBeforeSleep);
-  events_ = eventBus.on<LangChangeEvent>([this](const LangChangeEvent&) { refresh(); });
+  events_ = eventBus.on([this](const Event& e) {
+    if (dynamic_cast<const LangChangeEvent*>(&e) ||
+        dynamic_cast<const SettingsImportedEvent*>(&e)) {
+      refresh();
+    }
+  });
   refresh();
 }
 

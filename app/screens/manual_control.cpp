@@ -7,6 +7,7 @@
 #include "common/native_method.h"
 #include "components/app_style.h"
 #include "components/dialogs.h"
+#include "control/control_signals.h"
 #include "screens/temperature_setting_number.h"
 
 #include <QHBoxLayout>
@@ -44,6 +45,17 @@ QPushButton* rowButton(QWidget* parent, const char* name) {
 
 ManualControl::ManualControl(QWidget* parent) : QWidget(parent) {
   setObjectName("manualControl");
+  // The advanced view needs a user with the permission; whoever logs out (or in without it)
+  // leaves the simple view behind, stored so.
+  account_ = eventBus.on<LoginOrLogoutEvent>([this](const LoginOrLogoutEvent&) {
+    Global& global = Global::instance();
+    const bool permitted = global.user && global.user->hasAdvancedPermission();
+    if (global.config.manualControlIsAdvanced && !permitted) {
+      global.config.manualControlIsAdvanced = false;
+      redraw();
+      global.saveConfig();
+    }
+  });
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName("manualControlScrollArea");
   scroll->setWidgetResizable(true);
@@ -218,6 +230,7 @@ void ManualControl::buildRow(ModeRow& row, QVBoxLayout* layout) {
     // until the cooler or the user picks automatic mode again.
     NativeMethod::instance().sendBlockWrite(mode);
     Global::instance().fan.lastMode = mode;
+    ControlSignals::instance().handChoice.publish(HandChoice{mode + 1});
   });
   h->addWidget(row.read, 0, Qt::AlignVCenter);
   h->addWidget(row.write, 0, Qt::AlignVCenter);
@@ -335,13 +348,13 @@ void ManualControl::switchVersion() {
     global.saveConfig();
     return;
   }
-  // The user record already held decides; these two notices are shown as written.
+  // The user record already held decides.
   if (!global.user) {
-    alter(this, QStringLiteral("请先登录！"));
+    alter(this, app::tr("请先登录！"));
     return;
   }
   if (!global.user->hasAdvancedPermission()) {
-    alter(this, QStringLiteral("当前用户没有高级权限，请联系卖家！"));
+    alter(this, app::tr("当前用户没有高级权限，请联系卖家！"));
     return;
   }
   global.config.manualControlIsAdvanced = true;

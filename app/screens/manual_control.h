@@ -77,6 +77,8 @@ class ManualControl : public QWidget {
   QVector<ModeRow> rows_;
   bool open_ = false;
   Subscription subscription_;
+  // For the life of the page, shown or not: a logout closes the advanced view.
+  Subscription account_;
 };
 
 }  // namespace polarune::app

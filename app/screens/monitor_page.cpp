@@ -14,6 +14,7 @@
 #include "common/events.h"
 #include "common/my_localizations.h"
 #include "components/app_style.h"
+#include "components/colour_scheme.h"
 #include "components/line_chart.h"
 #include "components/time_chart.h"
 #include "history/history_csv.h"
@@ -86,7 +87,8 @@ MonitorPage::MonitorPage(QWidget* parent)
     : QWidget(parent),
       chart_(new LineChart(this)),
       status_(new QLabel(this)),
-      healthTimer_(new QTimer(this)) {
+      healthTimer_(new QTimer(this)),
+      statusClear_(new QTimer(this)) {
   setObjectName("monitorPage");
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 6, 8, 6);
@@ -125,15 +127,17 @@ MonitorPage::MonitorPage(QWidget* parent)
     auto* box = new QCheckBox(this);
     box->setObjectName(boxName(m));
     box->setChecked(shownByDefault(m));
-    QPalette p = box->palette();
-    p.setColor(QPalette::WindowText, chart::seriesColor(m));
-    box->setPalette(p);
     connect(box, &QCheckBox::toggled, this, [this] { redescribe(-1); });
     seriesBoxes_[m] = box;
     seriesRow->addWidget(box);
   }
   seriesRow->addStretch(1);
   layout->addLayout(seriesRow);
+  colourSeriesNames();
+  onColourSchemeChange(this, [](MonitorPage* page) {
+    page->colourSeriesNames();
+    page->redescribe(-1);
+  });
 
   chart_->setObjectName("monitorChart");
   chart_->setMinimumHeight(220);
@@ -158,6 +162,11 @@ MonitorPage::MonitorPage(QWidget* parent)
   status_->setObjectName("exportStatusLabel");
   setStyleRole(status_, "secondary");
   layout->addWidget(status_);
+  // What an export did is said for a while, then the line clears.
+  statusClear_->setObjectName("exportStatusTimer");
+  statusClear_->setSingleShot(true);
+  statusClear_->setInterval(kStatusShownMs);
+  connect(statusClear_, &QTimer::timeout, status_, &QLabel::clear);
 
   healthTimer_->setInterval(1500);
   connect(healthTimer_, &QTimer::timeout, this, [this] { refreshHealth(); });
@@ -237,6 +246,15 @@ void MonitorPage::reload() {
   redescribe(-1);
 }
 
+// Each series' name in the colour of its line.
+void MonitorPage::colourSeriesNames() {
+  for (auto& [m, box] : seriesBoxes_) {
+    QPalette p = box->palette();
+    p.setColor(QPalette::WindowText, chart::seriesColor(m));
+    box->setPalette(p);
+  }
+}
+
 void MonitorPage::redescribe(double changedFrom) {
   chart::Description d = chart::timeChart(data_, shownSeries(), axisEnd_);
   if (changedFrom < 0) {
@@ -292,6 +310,7 @@ bool MonitorPage::exportShown() {
   const bool ok = history::writeCsv(data_, shownSeries(), path.toStdString(), &error);
   status_->setText(ok ? app::tr("已导出") + " " + path
                       : app::tr("导出失败") + " " + QString::fromStdString(error));
+  statusClear_->start();
   return ok;
 }
 

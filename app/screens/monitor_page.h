@@ -28,6 +28,9 @@ class MonitorPage : public QWidget {
   Q_OBJECT
 
  public:
+  // How long the line saying where an export went stays.
+  static constexpr int kStatusShownMs = 10000;
+
   explicit MonitorPage(QWidget* parent = nullptr);
   ~MonitorPage() override;
 
@@ -54,6 +57,7 @@ class MonitorPage : public QWidget {
   void stopWatching();
   void reload();
   void redescribe(double changedFrom);
+  void colourSeriesNames();
   void onSample(const history::Sample& s);
   void onEvent(const history::Event& e);
   void refreshHealth();
@@ -69,6 +73,7 @@ class MonitorPage : public QWidget {
   QLabel* status_;
   std::vector<std::pair<const char*, QLabel*>> healthLabels_;
   QTimer* healthTimer_;
+  QTimer* statusClear_;  // clears the export's line kStatusShownMs after it was written
   Subscription live_;
   Subscription liveEvents_;
   Subscription events_;

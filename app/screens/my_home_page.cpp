@@ -4,6 +4,7 @@
 #include "common/my_localizations.h"
 #include "common/native_method.h"
 #include "common/request.h"
+#include "components/app_style.h"
 #include "components/bottom_bar.h"
 #include "components/carousel.h"
 #include "components/pop_route.h"
@@ -14,7 +15,9 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShowEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #if __has_include("screens/manual_control.h")
@@ -58,7 +61,8 @@ QPushButton* loginAreaButton(const char* name, QWidget* parent) {
   auto* b = new QPushButton(parent);
   b->setObjectName(name);
   b->setCursor(Qt::PointingHandCursor);
-  b->setFlat(false);
+  // Links in the tab row, with the focus ring every styled button has.
+  setStyleRole(b, "actionLink");
   return b;
 }
 
@@ -184,6 +188,29 @@ void MyHomePage::rebuild() {
   carousel_->retranslate();
   buildLoginArea();
   bottomBar_->refresh();
+  fitTabs();
+}
+
+void MyHomePage::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  fitTabs();
+}
+
+void MyHomePage::fitTabs() {
+  constexpr int kDensities = 4;  // as in the style sheet: 0 roomy .. 3 tight
+  const int room = width();
+  for (int density = 0; density < kDensities; ++density) {
+    if (tabs_->property("density").toInt() != density || !tabs_->property("density").isValid()) {
+      tabs_->setProperty("density", density);
+      tabs_->style()->unpolish(tabs_);
+      tabs_->style()->polish(tabs_);
+      tabs_->updateGeometry();
+    }
+    loginArea_->ensurePolished();
+    const int spacing = tabs_->parentWidget()->layout()->spacing();
+    const int wanted = tabs_->sizeHint().width() + spacing + loginArea_->sizeHint().width();
+    if (wanted <= room) return;
+  }
 }
 
 void MyHomePage::buildLoginArea() {

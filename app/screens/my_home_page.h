@@ -44,9 +44,13 @@ class MyHomePage : public QWidget {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void buildLoginArea();
+  // Picks the roomiest tab look at which the tabs and the login area fit the row; only a
+  // window too narrow even for the tightest one scrolls its tabs.
+  void fitTabs();
   void standby();
   void logOut();
   void openLogin();

@@ -2,6 +2,7 @@
 
 #include "common/my_localizations.h"
 #include "components/chart_common.h"
+#include "components/colour_scheme.h"
 
 namespace polarune::app {
 
@@ -10,6 +11,7 @@ using namespace chart;
 PowerLineChart::PowerLineChart(CurveList values, std::vector<int> cpuTempers, QWidget* parent)
     : LineChart(parent), values_(std::move(values)), cpuTempers_(std::move(cpuTempers)) {
   setObjectName("powerLineChart");
+  onColourSchemeChange(this, [](auto* chart) { chart->refresh(); });
   setDescription(mainData());
 }
 
@@ -25,7 +27,7 @@ Description PowerLineChart::mainData() const {
   d.leftLabel = powerAxisLabel("制冷功率");
   d.rightLabel = powerRightLabel;
   d.name = app::tr("功率控制");
-  d.series = {readAs(curve(rowPoints(values_, cpuTempers_), kMainPalette, AreaFill::Below),
+  d.series = {readAs(curve(rowPoints(values_, cpuTempers_), mainPalette(), AreaFill::Below),
                      Reading::Column, "制冷功率", kPercent)};
   return d;
 }

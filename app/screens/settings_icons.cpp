@@ -99,6 +99,16 @@ void draw(QPainter& p, SettingsIcon which) {
       p.drawLine(QPointF(12, 15), QPointF(17, 15));
       break;
     }
+    case SettingsIcon::Rules: {
+      // Two arrows the other way round: the mode switched by itself.
+      p.drawLine(QPointF(4, 8), QPointF(19, 8));
+      p.drawLine(QPointF(15, 4), QPointF(19, 8));
+      p.drawLine(QPointF(15, 12), QPointF(19, 8));
+      p.drawLine(QPointF(5, 16), QPointF(20, 16));
+      p.drawLine(QPointF(9, 12), QPointF(5, 16));
+      p.drawLine(QPointF(9, 20), QPointF(5, 16));
+      break;
+    }
     case SettingsIcon::Version: {
       // A chip with its pins.
       p.drawRoundedRect(QRectF(7, 7, 10, 10), 1.5, 1.5);

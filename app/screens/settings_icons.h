@@ -16,6 +16,7 @@ enum class SettingsIcon {
   SystemInfo,
   Alerts,
   Scripting,
+  Rules,
   Version,
   Chevron,
 };

@@ -4,6 +4,7 @@
 #include "common/global.h"
 #include "common/my_localizations.h"
 #include "components/chart_common.h"
+#include "components/colour_scheme.h"
 #include "components/number_text.h"
 
 #include <algorithm>
@@ -26,6 +27,7 @@ TemperatureDifferenceLineChart::TemperatureDifferenceLineChart(CurveList values,
       refresh();
     }
   });
+  onColourSchemeChange(this, [](auto* chart) { chart->refresh(); });
   setDescription(mainData());
 }
 
@@ -58,7 +60,7 @@ Description TemperatureDifferenceLineChart::mainData() const {
   Series target =
       curve(rowPoints(
                 values_, cpuTempers_, [](double a, double value) { return a - value; }, ambient),
-            kMainPalette, AreaFill::AboveToLine);
+            mainPalette(), AreaFill::AboveToLine);
   target.areaLineY = ambient;
   Series line;
   line.points = {QPointF(1, ambient), QPointF(103, ambient)};
@@ -73,7 +75,7 @@ Description TemperatureDifferenceLineChart::mainData() const {
     switch (series) {
       case 0:
         return TooltipLine{app::tr("设定温度") + " " + oneDecimal(p.y()) + "℃",
-                           kMainPalette.last()};
+                           mainPalette().last()};
       case 1:
         return TooltipLine{app::tr("当前环境温度") + " " + oneDecimal(p.y()) + "℃",
                            kAmbientLineColor};

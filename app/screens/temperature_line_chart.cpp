@@ -3,6 +3,7 @@
 #include "common/events.h"
 #include "common/my_localizations.h"
 #include "components/chart_common.h"
+#include "components/colour_scheme.h"
 
 namespace polarune::app {
 
@@ -17,6 +18,7 @@ TemperatureLineChart::TemperatureLineChart(CurveList values, std::vector<int> cp
       refresh();
     }
   });
+  onColourSchemeChange(this, [](auto* chart) { chart->refresh(); });
   setDescription(mainData());
 }
 
@@ -41,12 +43,12 @@ Description TemperatureLineChart::mainData() const {
     }
   };
   d.name = app::tr("温度控制");
-  d.series = {readAs(curve(rowPoints(values_, cpuTempers_), kMainPalette, AreaFill::Below),
+  d.series = {readAs(curve(rowPoints(values_, cpuTempers_), mainPalette(), AreaFill::Below),
                      Reading::Column, "设定温度", kCelsius),
               operatingPoint()};
   d.tooltip = [](int series, QPointF p) -> std::optional<TooltipLine> {
     if (series == 0) {
-      return TooltipLine{app::tr("设定温度") + " " + oneDecimal(p.y()) + "℃", kMainPalette.last()};
+      return TooltipLine{app::tr("设定温度") + " " + oneDecimal(p.y()) + "℃", mainPalette().last()};
     }
     return TooltipLine{app::tr("冷凌板当前温度") + oneDecimal(p.y()) + "℃", kOperatingPointColor};
   };

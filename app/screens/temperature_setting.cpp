@@ -6,6 +6,10 @@
 #include "common/util.h"
 #include "components/app_style.h"
 #include "components/dialogs.h"
+#include "control/control_signals.h"
+#include "rules/rule_service.h"
+#include "screens/temperature_setting_points.h"
+#include "transfer/settings_import.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -78,6 +82,9 @@ TemperatureSetting::TemperatureSetting(QWidget* parent) : QWidget(parent) {
   content_->addWidget(empty_);
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName("temperatureSettingScrollArea");
+  // Not a Tab stop of its own (it could show no focus): the focus goes to the fields, which
+  // it scrolls into view.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidget(content_);
@@ -90,7 +97,21 @@ TemperatureSetting::TemperatureSetting(QWidget* parent) : QWidget(parent) {
   connect(applyButton_, &QPushButton::clicked, this, [this] { apply(); });
   auto* bottom = new QHBoxLayout;
   bottom->setContentsMargins(12, 4, 12, 8);
-  bottom->addStretch(1);
+  // What drives the cooler now, in one line: a rule, or the automatic control's reason.
+  decision_ = new QLabel(this);
+  decision_->setObjectName("decisionLabel");
+  decision_->setWordWrap(true);
+  setStyleRole(decision_, "secondary");
+  bottom->addWidget(decision_, 1);
+  auto showDecision = [this](int) {
+    const QString line = QString::fromStdString(rules::RuleService::instance().decisionLine());
+    if (decision_->text() != line) {
+      decision_->setText(line);
+      decision_->setAccessibleName(line);
+    }
+  };
+  decisionSubscription_ = rules::RuleService::instance().changed.listen(showDecision);
+  showDecision(0);
   // "应用" starts the automatic control at once; the mark shows whether the cooler follows
   // the command it sends.
   applied_ = new AppliedMark(AppliedMark::kAutomatic, this);
@@ -125,6 +146,11 @@ void TemperatureSetting::hideEvent(QHideEvent* event) {
 void TemperatureSetting::open() {
   open_ = true;
   subscription_ = eventBus.on([this](const Event& e) { eventHandle(e); });
+  load();
+}
+
+// The stored choice and curves, read afresh.
+void TemperatureSetting::load() {
   Global& global = Global::instance();
   Config& config = global.config;
   // An old-protocol cooler knows only the simple view, whatever was stored.
@@ -144,6 +170,10 @@ void TemperatureSetting::eventHandle(const Event& event) {
   if (open_ && typeid(event) == typeid(DeviceVerChangeEvent)) {
     redraw();
   }
+  // An imported setup brings its own choice and curves.
+  if (open_ && typeid(event) == typeid(SettingsImportedEvent)) {
+    load();
+  }
 }
 
 QStringList TemperatureSetting::kindLabels() const {
@@ -158,6 +188,19 @@ QStringList TemperatureSetting::kindLabels() const {
     return {app::tr("温差控制"), app::tr("温度控制"), app::tr("功率控制")};
   }
   return {};
+}
+
+QString TemperatureSetting::inForceNote() const {
+  const Global& global = Global::instance();
+  const Config& config = global.config;
+  // The ranges are what runs on an old-protocol cooler and whenever the record chose them.
+  if (kind_ != kSimpleKind || global.fan.version < 1 || config.modeIndex == kSimpleKind) {
+    return {};
+  }
+  static constexpr const char* kKinds[] = {"温差控制", "温度控制", "功率控制"};
+  if (config.modeIndex < 0 || config.modeIndex > 2) return {};
+  return app::tr("自动控制正在按曲线运行：%1，%2。按“应用”改用下面的范围。")
+      .arg(app::tr(kKinds[config.modeIndex]), app::tr(curveSchemeKey(config.schemeIndex)));
 }
 
 CurveList TemperatureSetting::getTemperatureValues() {
@@ -182,6 +225,7 @@ void TemperatureSetting::redraw() {
   kindSelector_->setSelectedIndex(kind_);
   kindSelector_->setVisible(!labels.isEmpty());
   simple_->retranslate();
+  simple_->setInForce(inForceNote());
   advanced_->retranslate();
   if (kind_ == kSimpleKind) {
     content_->setCurrentWidget(simple_);
@@ -246,6 +290,7 @@ void TemperatureSetting::apply() {
   if (global.fan.version < 1) {
     simple_->applyTo(config);
     global.saveConfig();
+    ControlSignals::instance().handChoice.publish(HandChoice{4});
     NativeMethod::instance().switchToAutomatic();
     return;
   }
@@ -261,6 +306,8 @@ void TemperatureSetting::apply() {
     redraw();
   }
   global.saveConfig();
+  simple_->setInForce(inForceNote());
+  ControlSignals::instance().handChoice.publish(HandChoice{4});
   NativeMethod::instance().switchToAutomatic();
 }
 

@@ -45,8 +45,11 @@ class TemperatureSetting : public QWidget {
 
  private:
   void open();
+  void load();
   void redraw();
   QStringList kindLabels() const;
+  // What the simple view says runs instead of its ranges, or "".
+  QString inForceNote() const;
   void switchToAdvanced();
   void advancedAfterRefresh();
   void switchToSimple();
@@ -64,7 +67,9 @@ class TemperatureSetting : public QWidget {
   QWidget* empty_;
   QPushButton* applyButton_;
   AppliedMark* applied_;
+  QLabel* decision_;
   Subscription subscription_;
+  Subscription decisionSubscription_;
 };
 
 }  // namespace polarune::app

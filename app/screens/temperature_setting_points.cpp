@@ -8,6 +8,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <iterator>
 
 namespace polarune::app {
 
@@ -16,6 +17,11 @@ namespace {
 constexpr const char* kSchemeNames[] = {"安全方案", "暴力方案", "自定义"};
 
 }  // namespace
+
+const char* curveSchemeKey(int scheme) {
+  return scheme >= 0 && scheme < static_cast<int>(std::size(kSchemeNames)) ? kSchemeNames[scheme]
+                                                                           : "";
+}
 
 CurvePointRow::CurvePointRow(std::function<void(int)> onScheme, std::function<void()> onCommitted,
                              QWidget* parent)

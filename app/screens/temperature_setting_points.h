@@ -20,6 +20,9 @@
 
 namespace polarune::app {
 
+// The translation key of curve scheme 0 (safe), 1 (aggressive) or 2 (custom); "" for others.
+const char* curveSchemeKey(int scheme);
+
 class CurvePointRow : public QWidget {
   Q_OBJECT
 

@@ -39,6 +39,14 @@ TemperatureSettingSimpleView::TemperatureSettingSimpleView(QWidget* parent) : QW
   heading_ = new QLabel(this);
   heading_->setObjectName("simpleViewHeadingLabel");
   layout->addWidget(heading_);
+  inForce_ = new QLabel(this);
+  inForce_->setObjectName("inForceLabel");
+  inForce_->setWordWrap(true);
+  QFont bold = inForce_->font();
+  bold.setBold(true);
+  inForce_->setFont(bold);
+  inForce_->hide();
+  layout->addWidget(inForce_);
 
   auto* grid = new QGridLayout;
   grid->setHorizontalSpacing(12);
@@ -90,6 +98,11 @@ void TemperatureSettingSimpleView::retranslate() {
                                        : app::tr("温差");
     fields_[f]->lineEdit()->setAccessibleName(app::tr(kRowNames[f / 3]) + " " + which);
   }
+}
+
+void TemperatureSettingSimpleView::setInForce(const QString& text) {
+  inForce_->setText(text);
+  inForce_->setVisible(!text.isEmpty());
 }
 
 bool TemperatureSettingSimpleView::acceptable(Field f, const QString& text, bool* tooLarge) const {

@@ -36,6 +36,9 @@ class TemperatureSettingSimpleView : public QWidget {
 
   MyTextField* field(Field f) const { return fields_[f]; }
   void retranslate();
+  // A line over the ranges naming what the automatic control runs instead of them; "" hides
+  // it (the ranges are what runs).
+  void setInForce(const QString& text);
 
   // Reads the eight editable fields into `config`. A text that is not a whole number, or a
   // difference that cannot be sent, leaves its setting unchanged.
@@ -50,6 +53,7 @@ class TemperatureSettingSimpleView : public QWidget {
   QVector<MyTextField*> fields_;
   QVector<QString> accepted_;
   QLabel* heading_;
+  QLabel* inForce_;
   QVector<QLabel*> rowLabels_;
   QVector<QLabel*> separators_;
 };

@@ -2,6 +2,7 @@
 
 #include "common/my_localizations.h"
 #include "components/chart_common.h"
+#include "components/colour_scheme.h"
 
 namespace polarune::app {
 
@@ -14,6 +15,7 @@ WaterFanPowerLineChart::WaterFanPowerLineChart(CurveList fanPowers, CurveList wa
       waterPowers_(std::move(waterPowers)),
       cpuTempers_(std::move(cpuTempers)) {
   setObjectName("waterFanPowerLineChart");
+  onColourSchemeChange(this, [](auto* chart) { chart->refresh(); });
   setDescription(mainData());
 }
 
@@ -29,12 +31,15 @@ Description WaterFanPowerLineChart::mainData() const {
   Description d = cpuChartFrame(105, 45);
   d.leftLabel = powerAxisLabel("功率");
   d.rightLabel = powerRightLabel;
-  // Both areas take the first palette; only the fan line itself has the second.
+  // Both areas take the first palette; only the fan line itself has the second, dashed, so
+  // the pump's line shows through where the two powers are the same. The key names them.
   d.name = app::tr("功率");
-  d.series = {readAs(curve(rowPoints(waterPowers_, cpuTempers_), kMainPalette, AreaFill::Below),
+  Series fan = curve(rowPoints(fanPowers_, cpuTempers_), fanPalette(), AreaFill::Below);
+  fan.penStyle = Qt::DashLine;
+  d.series = {readAs(curve(rowPoints(waterPowers_, cpuTempers_), mainPalette(), AreaFill::Below),
                      Reading::Column, "水泵", kPercent),
-              readAs(curve(rowPoints(fanPowers_, cpuTempers_), kFanPalette, AreaFill::Below),
-                     Reading::Column, "风扇", kPercent)};
+              readAs(std::move(fan), Reading::Column, "风扇", kPercent)};
+  d.legend = true;
   return d;
 }
 

@@ -17,8 +17,12 @@
 #include "control/sleep_hand_over.h"
 #include "history/history_service.h"
 #include "protocol/frame_parsing.h"
+#include "rules/rule_service.h"
 #include "scripting/history_since.h"
+#include "scripting/metrics_service.h"
 #include "scripting/scripting_settings.h"
+#include "transfer/settings_files_on_disk.h"
+#include "transfer/settings_import.h"
 
 namespace polarune::app {
 
@@ -58,6 +62,7 @@ CoolerInterface::CoolerInterface(QDBusConnection bus, QObject* parent)
     : QObject(parent), bus_(std::move(bus)) {
   qDBusRegisterMetaType<HistoryPoint>();
   qDBusRegisterMetaType<HistoryPoints>();
+  qDBusRegisterMetaType<QList<QVariantMap>>();
   ControlSignals& control = ControlSignals::instance();
   subscriptions_.push_back(control.tick.listen([this](const LoopTick& t) {
     haveCpu_ = true;
@@ -79,6 +84,8 @@ CoolerInterface::CoolerInterface(QDBusConnection bus, QObject* parent)
       AlertMonitor::instance().changed.listen([this](int) { announceChanges(); }));
   subscriptions_.push_back(
       control.sleep.listen([this](const SleepChanged&) { announceChanges(); }));
+  subscriptions_.push_back(
+      rules::RuleService::instance().changed.listen([this](int) { announceChanges(); }));
   announced_ = status().properties();
 }
 
@@ -105,6 +112,9 @@ CoolerStatus CoolerInterface::status() const {
   for (const std::string& id : AlertMonitor::instance().activeIds()) {
     s.alerts << QString::fromStdString(id);
   }
+  const rules::RuleService& rules = rules::RuleService::instance();
+  s.activeRule = QString::fromStdString(rules.activeRuleName());
+  s.decision = QString::fromStdString(rules.decisionLine());
   return s;
 }
 
@@ -218,6 +228,80 @@ void CoolerInterface::ExportCsv(qint64 sinceMs, const QString& path) {
                                path.toStdString(), &error)) {
     refuse(kFailed, QString::fromStdString(error));
   }
+}
+
+QString CoolerInterface::GetMetrics() {
+  if (!metrics_.take()) {
+    refuse(kLimitsExceeded, "too many metrics reads; try again in a second");
+    return {};
+  }
+  return QString::fromStdString(MetricsService::instance().text());
+}
+
+QList<QVariantMap> CoolerInterface::ListRules() {
+  using namespace rules;
+  const RuleService& service = RuleService::instance();
+  const std::vector<Rule>& list = service.settings().rules;
+  const std::vector<RuleStatus>& statuses = service.statuses();
+  static constexpr const char* kStates[] = {"off",      "broken",   "not holding", "holds",
+                                            "settling", "in force", "overridden"};
+  QList<QVariantMap> out;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const Rule& r = list[i];
+    const CoolerMode* mode = modeByNumber(r.mode);
+    QString state = r.broken() ? "broken" : (r.enabled ? "not holding" : "off");
+    if (i < statuses.size()) state = kStates[static_cast<int>(statuses[i].state)];
+    out.push_back({{"name", QString::fromStdString(r.name)},
+                   {"enabled", r.enabled && !r.broken()},
+                   {"condition", QString::fromStdString(conditionText(r))},
+                   {"mode", r.broken() || !mode ? QString() : QString(mode->name)},
+                   {"state", state},
+                   {"status", QString::fromStdString(service.statusText(i))},
+                   {"inForce", static_cast<int>(i) == service.inForce()}});
+  }
+  return out;
+}
+
+void CoolerInterface::ExportSettings(const QString& path) {
+  if (path.isEmpty() || QFileInfo(path).isRelative()) {
+    refuse(kInvalidArgs, "the export path must be absolute: \"" + path + "\"");
+    return;
+  }
+  if (!mayRead()) return;
+  std::string error;
+  if (!exportSettingsFile(path.toStdString(), error))
+    refuse(kFailed, QString::fromStdString(error));
+}
+
+QStringList CoolerInterface::ImportSettings(const QString& path, bool skipUnknown) {
+  if (path.isEmpty() || QFileInfo(path).isRelative()) {
+    refuse(kInvalidArgs, "the import path must be absolute: \"" + path + "\"");
+    return {};
+  }
+  if (!mayChangeCooler()) return {};
+  const SettingsFileRead read = readSettingsFileAt(path.toStdString());
+  if (!read.import) {
+    refuse(kInvalidArgs, QString::fromStdString(read.error));
+    return {};
+  }
+  if (!read.import->unknownFields.empty() && !skipUnknown) {
+    QStringList names;
+    for (const auto& f : read.import->unknownFields) names << QString::fromStdString(f);
+    refuse(kInvalidArgs, "fields of a newer version, skipped only when asked: " + names.join(", "));
+    return {};
+  }
+  std::string error;
+  if (!applySettingsImport(*read.import, error)) {
+    refuse(kFailed, QString::fromStdString(error));
+    return {};
+  }
+  LogUtil::info("scripting: imported settings from " + path.toStdString());
+  QStringList changes;
+  for (const SettingsChange& c : read.import->changes) {
+    changes << QString::fromStdString(c.field + ": " + (c.before.empty() ? "-" : c.before) +
+                                      " -> " + c.after);
+  }
+  return changes;
 }
 
 ScriptingService& ScriptingService::instance() {

@@ -56,6 +56,8 @@ class CoolerInterface : public QObject, protected QDBusContext {
   Q_PROPERTY(QString AppliedState READ appliedState)
   Q_PROPERTY(QStringList Alerts READ alerts)
   Q_PROPERTY(QString SleepState READ sleepState)
+  Q_PROPERTY(QString ActiveRule READ activeRule)
+  Q_PROPERTY(QString Decision READ decision)
 
  public:
   explicit CoolerInterface(QDBusConnection bus, QObject* parent = nullptr);
@@ -75,6 +77,8 @@ class CoolerInterface : public QObject, protected QDBusContext {
   QString appliedState() const { return status().appliedState; }
   QStringList alerts() const { return status().alerts; }
   QString sleepState() const { return status().sleepState; }
+  QString activeRule() const { return status().activeRule; }
+  QString decision() const { return status().decision; }
 
   CoolerStatus status() const;
   // Sends PropertiesChanged with what differs from the last announcement (nothing when
@@ -87,6 +91,16 @@ class CoolerInterface : public QObject, protected QDBusContext {
   void Disconnect();
   HistoryPoints GetHistory(const QString& metric, qint64 sinceMs, uint max);
   void ExportCsv(qint64 sinceMs, const QString& path);
+  // The state in the Prometheus text format (MetricsService), for `polarune-ctl metrics`.
+  QString GetMetrics();
+  // The rules in order: name, enabled, condition (text), mode, state (in force, holds,
+  // settling, overridden, not holding, off, broken), status (the page's line) and in force.
+  QList<QVariantMap> ListRules();
+  // The whole setup to a settings file, and back (only while scripts may control; unknown
+  // fields of a newer version are skipped only with skipUnknown). Import answers the changes
+  // it made, one "field: before -> after" each.
+  void ExportSettings(const QString& path);
+  QStringList ImportSettings(const QString& path, bool skipUnknown);
 
  private:
   // False (with the error reply sent) when changing the cooler is not allowed or the budget
@@ -104,6 +118,8 @@ class CoolerInterface : public QObject, protected QDBusContext {
   RateLimit commands_{5};
   // A history read of the whole month is some tens of thousands of rows on the UI thread.
   RateLimit reads_{10};
+  // A scrape a second is plenty; this keeps a flood of them off the UI thread.
+  RateLimit metrics_{20};
   std::vector<Subscription> subscriptions_;
 };
 

@@ -42,7 +42,9 @@ QVariantMap CoolerStatus::properties() const {
           {"Mode", mode},
           {"AppliedState", appliedState},
           {"Alerts", alerts},
-          {"SleepState", sleepState}};
+          {"SleepState", sleepState},
+          {"ActiveRule", activeRule},
+          {"Decision", decision}};
 }
 
 QString scriptModeName(const std::string& modeKey) {

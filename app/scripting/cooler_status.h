@@ -26,6 +26,8 @@ struct CoolerStatus {
   QStringList alerts;
   // "awake", "handing-over" (before sleep), "asleep" or "reconnecting" (after wake).
   QString sleepState = "awake";
+  QString activeRule;  // the name of the rule in force, "" when none
+  QString decision;    // what drives the cooler now, one line in the user's language
 
   // Property name -> value, as the interface exports them.
   QVariantMap properties() const;

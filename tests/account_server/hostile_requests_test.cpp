@@ -190,9 +190,9 @@ TEST_P(HostileRequests, GuessesSentAtOnceGetNoMorePasswordChecksThanGuessesInTur
 }
 
 TEST_P(HostileRequests, LoginsThatSucceedAreNeverHeldBackHoweverManyAtOnce) {
-  // Each attempt is counted against the client's address until its password is checked;
-  // a success takes it back. More successes from one address than its allowance (20),
-  // eight at a time, must all go through.
+  // Attempts are counted against the account before the password is checked; logins in
+  // flight must not hold back other users' logins from the same address. More successes
+  // from one address than its allowance (20), eight at a time, all go through.
   ServerProcess server(GetParam());
   constexpr int kUsers = 8;
   for (int u = 0; u < kUsers; ++u) {

@@ -11,6 +11,14 @@
 namespace polarune::app {
 namespace {
 
+// A monitor that keeps its log in memory and sends no notifications.
+polarune::app::AlertMonitorOptions memoryOnly() {
+  polarune::app::AlertMonitorOptions options;
+  options.logPath = "";
+  options.notify = false;
+  return options;
+}
+
 TEST(AlertHistory, RaiseAndRecoveryAreHistoryEvents) {
   QTemporaryDir dir;
   Global::instance().reset();
@@ -20,7 +28,7 @@ TEST(AlertHistory, RaiseAndRecoveryAreHistoryEvents) {
   ASSERT_NE(history::HistoryService::instance().store(), nullptr);
 
   AlertMonitor& monitor = AlertMonitor::instance();
-  monitor.start(nullptr, {"", false});
+  monitor.start(nullptr, memoryOnly());
   AlertSettings s;
   s.of(AlertRule::CpuHot).enabled = true;
   s.warmUpSeconds = 0;

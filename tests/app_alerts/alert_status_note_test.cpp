@@ -10,11 +10,19 @@
 namespace polarune::app {
 namespace {
 
+// A monitor that keeps its log in memory and sends no notifications.
+polarune::app::AlertMonitorOptions memoryOnly() {
+  polarune::app::AlertMonitorOptions options;
+  options.logPath = "";
+  options.notify = false;
+  return options;
+}
+
 TEST(AlertStatusNote, SetWhileAnAlertIsActiveAndClearedAfter) {
   Global::instance().reset();
   StatusNotes::instance().clearAll();
   AlertMonitor& monitor = AlertMonitor::instance();
-  monitor.start(nullptr, {"", false});
+  monitor.start(nullptr, memoryOnly());
   AlertSettings s;
   s.of(AlertRule::CpuHot).enabled = true;
   s.warmUpSeconds = 0;

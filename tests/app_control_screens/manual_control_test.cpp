@@ -161,7 +161,7 @@ TEST_F(ManualControlTest, AdvancedVersionOffersAllAlgorithmsAndLinearShowsItsFie
   EXPECT_EQ(screen->_tryAlgorihmValue(2), 2);
 }
 
-TEST_F(ManualControlTest, VersionSwitchChecksTheHeldUserAndShowsItsNoticesUntranslated) {
+TEST_F(ManualControlTest, VersionSwitchChecksTheHeldUserAndShowsItsNoticesInTheLanguage) {
   useEnglish({{"请先登录！", "Please log in first!"},
               {"当前用户没有高级权限，请联系卖家！", "No advanced permission."}});
   struct Case {
@@ -169,9 +169,9 @@ TEST_F(ManualControlTest, VersionSwitchChecksTheHeldUserAndShowsItsNoticesUntran
     bool loggedIn;
     const char* notice;
   };
-  for (const Case& c : {Case{std::nullopt, false, "请先登录！"},
-                        Case{0, true, "当前用户没有高级权限，请联系卖家！"},
-                        Case{std::nullopt, true, "当前用户没有高级权限，请联系卖家！"}}) {
+  for (const Case& c :
+       {Case{std::nullopt, false, "Please log in first!"}, Case{0, true, "No advanced permission."},
+        Case{std::nullopt, true, "No advanced permission."}}) {
     SCOPED_TRACE(c.notice);
     DialogSeam::clearShown();
     global.user.reset();
@@ -191,6 +191,28 @@ TEST_F(ManualControlTest, VersionSwitchChecksTheHeldUserAndShowsItsNoticesUntran
   EXPECT_EQ((*storedConfig())["manualControlIsAdvanced"], true);
   child<QPushButton>(screen, "versionSwitchButton")->click();
   EXPECT_EQ((*storedConfig())["manualControlIsAdvanced"], false);
+}
+
+// The advanced view belongs to a user with the permission: a logout closes it, also while
+// another tab is shown, and the record keeps the simple view.
+TEST_F(ManualControlTest, LogoutClosesTheAdvancedViewEvenWhileHidden) {
+  global.user = User{};
+  global.user->control = 1;
+  child<QPushButton>(screen, "versionSwitchButton")->click();
+  ASSERT_TRUE(global.config.manualControlIsAdvanced);
+  const QString simpleText = app::tr("切换至高级版");
+  screen->hide();
+  // Logging in again with the permission changes nothing.
+  eventBus.fire(LoginOrLogoutEvent{});
+  EXPECT_TRUE(global.config.manualControlIsAdvanced);
+
+  global.user.reset();
+  eventBus.fire(LoginOrLogoutEvent{});
+  EXPECT_FALSE(global.config.manualControlIsAdvanced);
+  ASSERT_TRUE(storedConfig());
+  EXPECT_EQ((*storedConfig())["manualControlIsAdvanced"], false);
+  screen->show();
+  EXPECT_EQ(child<QPushButton>(screen, "versionSwitchButton")->text(), simpleText);
 }
 
 TEST_F(ManualControlTest, ReadAnswerRedrawsAllRowsWhileShownAndOpeningShowsWhatCameMeanwhile) {
@@ -276,7 +298,8 @@ TEST_F(ManualControlAppliedTest, MarksShowWhatTheCoolerTook) {
   EXPECT_EQ(mark(0)->stateName(), "confirmed");
   EXPECT_EQ(mark(2)->stateName(), "mismatch");
   // The tooltip names what the cooler holds, and the row shows it.
-  EXPECT_TRUE(mark(2)->toolTip().contains(app::tr("制冷值") + " 25")) << mark(2)->toolTip().toStdString();
+  EXPECT_TRUE(mark(2)->toolTip().contains(app::tr("制冷值") + " 25"))
+      << mark(2)->toolTip().toStdString();
   EXPECT_EQ(field(2, "coolValueField")->text(), "25");
 
   // Again, and the cooler never answers the read.

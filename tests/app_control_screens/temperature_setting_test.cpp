@@ -12,6 +12,7 @@
 #include "protocol/frame_handler.h"
 #include "screens_fixture.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 namespace polarune::app {
@@ -175,6 +176,49 @@ TEST_F(TemperatureSettingTest, SimpleViewRangesApplyOnANewProtocolCoolerToo) {
                         Const::value(CurveTable::tempDiffModeFanPower, 0, 6).value(), 1)});
   ASSERT_TRUE(storedConfig());
   EXPECT_EQ((*storedConfig())["entertainmentModeDifference"], 6);
+}
+
+// A new record runs the safe temperature-difference curve while the page shows the simple
+// view's ranges: the view says which settings are in force until its own are applied.
+TEST_F(TemperatureSettingTest, SimpleViewSaysWhichCurveRunsInsteadOfItsRanges) {
+  useEnglish({{"自动控制正在按曲线运行：%1，%2。按“应用”改用下面的范围。",
+               "Automatic control runs a curve now: %1, %2."},
+              {"温差控制", "Temp diff control"},
+              {"功率控制", "Power control"},
+              {"安全方案", "Safe"},
+              {"暴力方案", "Aggressive"}});
+  struct Case {
+    int version;
+    int modeIndex;
+    int schemeIndex;
+    const char* note;  // "" : the ranges are what runs, nothing to say
+  };
+  const Case cases[] = {
+      {3, 0, 0, "Automatic control runs a curve now: Temp diff control, Safe."},
+      {3, 2, 1, "Automatic control runs a curve now: Power control, Aggressive."},
+      {3, -1, 0, ""},
+      {0, 0, 0, ""},  // an old-protocol cooler runs the ranges whatever the record holds
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    global.fan.version = c.version;
+    global.config.isAdvanced = false;
+    global.config.modeIndex = c.modeIndex;
+    global.config.schemeIndex = c.schemeIndex;
+    open();
+    auto* note = child<QLabel>(screen, "inForceLabel");
+    EXPECT_EQ(note->isVisible(), *c.note != 0);
+    EXPECT_EQ(note->text().toStdString(), c.note);
+    delete screen;
+  }
+  // Applying the ranges makes them what runs: the note goes.
+  global.fan.version = 3;
+  global.config.modeIndex = 0;
+  open();
+  ASSERT_TRUE(child<QLabel>(screen, "inForceLabel")->isVisible());
+  pressApply();
+  EXPECT_EQ(global.config.modeIndex, -1);
+  EXPECT_FALSE(child<QLabel>(screen, "inForceLabel")->isVisible());
 }
 
 // The mark beside "应用" follows the automatic command it sent, as does the status bar's.

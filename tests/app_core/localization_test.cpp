@@ -263,6 +263,33 @@ TEST(TrLintTest, EveryLiteralKeyHasAnEnglishEntry) {
   EXPECT_TRUE(missing.empty()) << "no English for " << ::testing::PrintToString(missing);
 }
 
+// A Chinese text put straight into a string or a widget reaches an English user as it is:
+// every shown text goes through the tables. Keys handed to tr later and log lines are not
+// written this way.
+TEST(TrLintTest, NoChineseTextBypassesTheTables) {
+  const QRegularExpression lineComment(R"((^|\s)//[^\n]*)");
+  const QRegularExpression direct(
+      R"re((?:QStringLiteral|QString|fromUtf8|QLatin1String|setText|setToolTip|setWindowTitle|)re"
+      R"re(setAccessibleName|setPlaceholderText)\s*\(\s*"[^"\n]*[\x{4e00}-\x{9fff}])re");
+  QDirIterator it(APP_SOURCE_DIR, {"*.cpp", "*.h"}, QDir::Files, QDirIterator::Subdirectories);
+  std::vector<std::string> found;
+  int files = 0;
+  while (it.hasNext()) {
+    const QString path = it.next();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(f.readAll());
+    text.replace(lineComment, "\\1");
+    ++files;
+    for (auto m = direct.globalMatch(text); m.hasNext();) {
+      found.push_back(QFileInfo(path).fileName().toStdString() + ": " +
+                      m.next().captured(0).toStdString());
+    }
+  }
+  EXPECT_GT(files, 50);
+  EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+}
+
 // Inside QObject subclasses a bare tr(...) is QObject::tr, which never reads our tables.
 // Every lookup in the module must be qualified (app::tr / polarune::app::tr).
 TEST(TrLintTest, NoUnqualifiedTrCallsInTheAppModule) {

@@ -15,6 +15,8 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -116,6 +118,57 @@ TEST_F(TabOrderTest, TabReachesEveryControlOfEachPageAndPopUpPageInReadingOrder)
     checkRound(routes.back(), first);
     PopRoute::pop(page);
     QTest::qWait(PopRoute::kTransitionMs + 50);
+  }
+}
+
+// A ring, not a tint: the pixels that change clearly when a widget takes the focus (the test
+// wants at least half its outline's length of them).
+int clearlyChanged(const QImage& before, const QImage& after) {
+  if (before.size() != after.size()) return before.width() * before.height();
+  int changed = 0;
+  for (int y = 0; y < before.height(); ++y) {
+    for (int x = 0; x < before.width(); ++x) {
+      const QColor a = before.pixelColor(x, y);
+      const QColor b = after.pixelColor(x, y);
+      const int diff = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                 std::abs(a.blue() - b.blue())});
+      changed += diff > 64;
+    }
+  }
+  return changed;
+}
+
+// From the tab row into the temperature page (simple view), as a keyboard user goes: the tab
+// row, the login area and the page's first stops each show a ring, and no stop is a
+// container that cannot show one.
+TEST_F(TabOrderTest, TheFirstStopsFromTheTabRowShowARing) {
+  global.user = User{};
+  global.user->userName = "alice";
+  global.blueConnectName = "Cooler-A";
+  global.fan.version = 3;
+  auto* page = show(new MyHomePage);
+  window->resize(840, 720);
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  page->tabBar()->setCurrentIndex(2);
+  pump();
+  QApplication::setCursorFlashTime(0);
+  QWidget* w = page->tabBar();
+  for (int stop = 0; stop < 5; ++stop) {
+    SCOPED_TRACE(describe(w).toStdString());
+    if (w->hasFocus()) w->clearFocus();
+    const QImage before = w->grab().toImage();
+    w->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(w->hasFocus());
+    const QImage after = w->grab().toImage();
+    EXPECT_FALSE(qobject_cast<QAbstractScrollArea*>(w)) << "a scroll area takes the focus";
+    // The tab row rings its chosen tab only.
+    auto* bar = qobject_cast<QTabBar*>(w);
+    const QSize ringed = bar ? bar->tabRect(bar->currentIndex()).size() : w->size();
+    EXPECT_GE(clearlyChanged(before, after), (ringed.width() + ringed.height()) / 2) << "no ring";
+    QTest::keyClick(w, Qt::Key_Tab);
+    w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -119,6 +120,20 @@ TEST_F(MonitorPageTest, RangeButtonsAndSeriesBoxesChangeWhatIsDrawn) {
   }
 }
 
+// The axis ends where the data can reach, not minutes ahead: at most one point's width (5 s
+// for the raw range) past now, in every range.
+TEST_F(MonitorPageTest, TheTimeAxisEndsNearNowInEveryRange) {
+  for (Range r : history::kAllRanges) {
+    SCOPED_TRACE(history::rangeName(r).data());
+    page_->setRange(r);
+    const history::RangePlan plan = history::planOf(r);
+    const double past = shown().x.max - static_cast<double>(now_.load());
+    EXPECT_GE(past, static_cast<double>(plan.pointMs) / 2);  // the newest point fits
+    EXPECT_LE(past, std::max(static_cast<double>(plan.pointMs), 5000.0));
+    EXPECT_LE(past, 0.02 * static_cast<double>(plan.spanMs));
+  }
+}
+
 TEST_F(MonitorPageTest, LiveSamplesAreAddedWithoutRedrawingTheRange) {
   const chart::Axis before = shown().x;
   const qsizetype points = shown().series.front().points.size();
@@ -140,6 +155,31 @@ TEST_F(MonitorPageTest, LiveSamplesAreAddedWithoutRedrawingTheRange) {
   EXPECT_GT(shown().x.min, before.min);
   EXPECT_EQ(page_->chart()->lastUpdateRect(), page_->chart()->rect());
   EXPECT_EQ(shown().series.front().points.back(), QPointF(static_cast<double>(now_.load()), 48));
+}
+
+// Two and a half minutes of history are one hour-long point in the 30-day view: it has no
+// neighbour to join, and is drawn as a dot rather than not at all.
+TEST_F(MonitorPageTest, ALonePointIsDrawn) {
+  click("range30dButton");
+  const chart::Series* cpu = nullptr;
+  for (const chart::Series& s : shown().series) {
+    if (s.area != chart::AreaFill::Band && s.colors.front() == chart::seriesColor(Metric::Cpu)) {
+      cpu = &s;
+    }
+  }
+  ASSERT_NE(cpu, nullptr);
+  ASSERT_EQ(cpu->points.size(), 1);
+  const QImage drawn = page_->chart()->grab().toImage();
+  const QColor want = chart::seriesColor(Metric::Cpu);
+  int matching = 0;
+  for (int y = 0; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) {
+      const QColor c = drawn.pixelColor(x, y);
+      matching += std::abs(c.red() - want.red()) < 24 && std::abs(c.green() - want.green()) < 24 &&
+                  std::abs(c.blue() - want.blue()) < 24;
+    }
+  }
+  EXPECT_GT(matching, 8);
 }
 
 // An alert raised while the tab is open is marked at once, not at the next reload.
@@ -179,6 +219,14 @@ TEST_F(MonitorPageTest, ExportWritesTheShownRangeAndSeriesToTheChosenFile) {
             "water max (°C),pump (%),pump min (%),pump max (%)");
   EXPECT_EQ(lines.size(), static_cast<qsizetype>(page_->data().rows.size()) + 2);
   EXPECT_EQ(child<QLabel>("exportStatusLabel")->text(), "已导出 " + file);
+  // The line goes after a while (here made short), not at the next export.
+  auto* clear = child<QTimer>("exportStatusTimer");
+  ASSERT_NE(clear, nullptr);
+  EXPECT_TRUE(clear->isActive());
+  EXPECT_EQ(clear->interval(), MonitorPage::kStatusShownMs);
+  clear->setInterval(10);
+  EXPECT_TRUE(
+      QTest::qWaitFor([&] { return child<QLabel>("exportStatusLabel")->text().isEmpty(); }));
 
   // A cancelled dialog writes nothing.
   QFile::remove(file);

@@ -1,12 +1,17 @@
 // The advanced settings tab: the choices and what they store and announce, the auto-connect
 // switch and the factory reset entry.
 #include "screens/advanced_setting.h"
+#include "appearance/appearance_setting.h"
 #include "common/global.h"
 #include "common/storage_manager.h"
+#include "components/colour_scheme.h"
 #include "components/dialogs.h"
+#include "components/palette_roles.h"
 #include "scripting/scripting_settings.h"
 #include "settings_fixture.h"
 
+#include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
@@ -31,12 +36,16 @@ class AdvancedSettingTest : public SettingsScreensTest {
   }
 };
 
-TEST_F(AdvancedSettingTest, EnglishSelectsTheSecondItemWhileTheHeadingStillReadsChinese) {
+TEST_F(AdvancedSettingTest, EnglishSelectsTheSecondItemAndTheRowNamesIt) {
   AdvancedSetting* page = openSettings();
+  EXPECT_EQ(child<QLabel>(page, "langTileTrailingLabel")->text(), "中文");
   choose(page, "langTile", "langItem1");
   EXPECT_FALSE(child<QRadioButton>(page, "langItem0")->isChecked());
   EXPECT_TRUE(child<QRadioButton>(page, "langItem1")->isChecked());
-  EXPECT_EQ(child<QLabel>(page, "langTileTrailingLabel")->text(), "中文");
+  // Each language keeps its own name in the list; the row names the one in use.
+  EXPECT_EQ(child<QRadioButton>(page, "langItem0")->text(), "中文");
+  EXPECT_EQ(child<QRadioButton>(page, "langItem1")->text(), "English");
+  EXPECT_EQ(child<QLabel>(page, "langTileTrailingLabel")->text(), "English");
   EXPECT_EQ(Global::instance().config.langCode, "en");
   EXPECT_EQ(eventsSeen("LangChangeEvent"), 1);
   EXPECT_EQ((*storedJson("KConfig"))["langCode"], "en");
@@ -125,6 +134,51 @@ TEST_F(AdvancedSettingTest, FactoryResetOnlyFromVersionOneAndOnlyWhenConfirmed) 
     ASSERT_EQ(DialogSeam::shown().size(), 1u);
     EXPECT_EQ(DialogSeam::shown()[0].message, "你确认恢复出厂设置?");
   }
+}
+
+// How many pixels of the page show exactly `colour`.
+int pixelsOf(const QImage& image, const QColor& colour) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == colour;
+  }
+  return n;
+}
+
+// The appearance row switches the whole page at once: the window, the drawn icons and the
+// switches take the dark roles, and the light ones come back; the choice is stored.
+TEST_F(AdvancedSettingTest, AppearanceChoiceRepaintsThePageInTheSchemesRoles) {
+  AdvancedSetting* page = openSettings();
+  auto* combo = child<QComboBox>(page, "appearanceCombo");
+  EXPECT_EQ(combo->currentIndex(), 0);
+  const auto choose = [&](int index) {
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+  };
+  const auto role = [](const char* name, palette::Scheme scheme) {
+    return *palette::roleColour(name, scheme);
+  };
+  using palette::Scheme;
+  choose(2);
+  EXPECT_EQ(appearanceSetting(), Appearance::Dark);
+  EXPECT_EQ(StorageManager::sharedPreferences()->getString("appearance/mode"), "dark");
+  QImage dark = page->grab().toImage();
+  EXPECT_EQ(dark.pixelColor(dark.width() - 3, dark.height() - 3), role("window", Scheme::Dark));
+  EXPECT_GT(pixelsOf(dark, role("iconInk", Scheme::Dark)), 50);
+  EXPECT_EQ(pixelsOf(dark, role("iconInk", Scheme::Light)), 0);
+  EXPECT_GT(pixelsOf(dark, role("switchTrackOff", Scheme::Dark)), 50);
+  EXPECT_GT(pixelsOf(dark, role("text", Scheme::Dark)), 50);
+
+  choose(1);
+  EXPECT_EQ(appearanceSetting(), Appearance::Light);
+  const QImage light = page->grab().toImage();
+  EXPECT_EQ(light.pixelColor(light.width() - 3, light.height() - 3), role("window", Scheme::Light));
+  EXPECT_GT(pixelsOf(light, role("iconInk", Scheme::Light)), 50);
+  EXPECT_EQ(pixelsOf(light, role("iconInk", Scheme::Dark)), 0);
+  EXPECT_GT(pixelsOf(light, role("switchTrackOff", Scheme::Light)), 50);
+  choose(0);
+  EXPECT_EQ(appearanceSetting(), Appearance::System);
+  EXPECT_EQ(ColourScheme::instance().scheme(), Scheme::Light);
 }
 
 }  // namespace

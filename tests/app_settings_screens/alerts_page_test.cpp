@@ -2,7 +2,10 @@
 // "alerts/", refused input that keeps the old value, and the log and the status bar's marker
 // following the alerts as the control reports readings.
 #include "screens/alerts_page.h"
+#include "alerts/alert_log.h"
 #include "alerts/alert_monitor.h"
+#include "common/global.h"
+#include "common/my_localizations.h"
 #include "common/storage_manager.h"
 #include "components/bottom_bar.h"
 #include "control/control_signals.h"
@@ -15,6 +18,14 @@
 
 namespace polarune::app {
 namespace {
+
+// A monitor that keeps its log in memory and sends no notifications.
+polarune::app::AlertMonitorOptions memoryOnly() {
+  polarune::app::AlertMonitorOptions options;
+  options.logPath = "";
+  options.notify = false;
+  return options;
+}
 
 class AlertsPageTest : public SettingsScreensTest {
  protected:
@@ -105,7 +116,7 @@ TEST_F(AlertsPageTest, SwitchesAndThresholdsAreStoredAndBadValuesRefusedWhereTyp
   EXPECT_FALSE(notice->isVisible());
 
   // Read back by a fresh start.
-  AlertMonitor::instance().start(StorageManager::sharedPreferences(), {"", false});
+  AlertMonitor::instance().start(StorageManager::sharedPreferences(), memoryOnly());
   const AlertSettings back = AlertMonitor::instance().settings();
   EXPECT_TRUE(back.of(AlertRule::CpuHot).enabled);
   EXPECT_EQ(back.of(AlertRule::CpuHot).threshold, 88);
@@ -131,14 +142,41 @@ TEST_F(AlertsPageTest, LogAndStatusBarMarkerFollowTheAlerts) {
   EXPECT_TRUE(marker->toolTip().contains("CPU温度过高")) << marker->toolTip().toStdString();
   EXPECT_TRUE(marker->toolTip().contains("95"));
   ASSERT_EQ(log->count(), 1);
-  EXPECT_TRUE(log->item(0)->text().contains("CPU温度过高  触发  95 / 90"))
+  EXPECT_TRUE(log->item(0)->text().contains("CPU温度过高  触发  95 °C（阈值 90 °C）"))
       << log->item(0)->text().toStdString();
 
   ControlSignals::instance().tick.publish(LoopTick{80});
   EXPECT_FALSE(marker->isVisible());
   ASSERT_EQ(log->count(), 2);
-  EXPECT_TRUE(log->item(0)->text().contains("恢复  80 / 90"));
-  EXPECT_TRUE(log->item(1)->text().contains("触发  95 / 90"));
+  EXPECT_TRUE(log->item(0)->text().contains("恢复  80 °C（阈值 90 °C）"));
+  EXPECT_TRUE(log->item(1)->text().contains("触发  95 °C（阈值 90 °C）"));
+}
+
+// Each log line says what its numbers are, in the language in use: the unit of the rule and
+// which number is the limit; the condensation value is how far a plate is below the room.
+TEST_F(AlertsPageTest, LogLinesNameUnitsAndTheLimit) {
+  MyLocalizations::instance().setTable("en", {{"冷凝风险", "Condensation risk"},
+                                              {"冷却器连接中断", "Cooler link lost"},
+                                              {"触发", "Raised"},
+                                              {"恢复", "Recovered"},
+                                              {"秒", "s"},
+                                              {"冷凌板比环境低%1", "plate %1 below ambient"},
+                                              {"%1（阈值 %2）", "%1 (limit %2)"}});
+  Global::instance().config.langCode = "en";
+  AlertsPage* page = openFromAdvancedSettings();
+  ASSERT_NE(page, nullptr);
+  AlertLog* log = AlertMonitor::instance().log();
+  ASSERT_NE(log, nullptr);
+  log->add({1'780'000'000'000, AlertRule::Condensation, true, 6, 5});
+  log->add({1'780'000'001'000, AlertRule::LinkLost, false, 3, 20});
+  auto* list = child<QListWidget>(page, "alertLogList");
+  ASSERT_GE(list->count(), 2);
+  EXPECT_TRUE(list->item(1)->text().endsWith(
+      "Condensation risk  Raised  plate 6 °C below ambient (limit 5 °C)"))
+      << list->item(1)->text().toStdString();
+  EXPECT_TRUE(list->item(0)->text().endsWith("Cooler link lost  Recovered  3 s (limit 20 s)"))
+      << list->item(0)->text().toStdString();
+  MyLocalizations::instance().clear();
 }
 
 }  // namespace

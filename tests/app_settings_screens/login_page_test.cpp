@@ -8,6 +8,7 @@
 #include "components/register_page.h"
 #include "settings_fixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -74,6 +75,28 @@ TEST_F(LoginPageTest, LoginByNameStoresTheUserAndGrantedPermissionArrivesOnRefre
   EXPECT_TRUE(refreshed);
   EXPECT_TRUE(Global::instance().user->hasAdvancedPermission());
   EXPECT_EQ((*storedJson("KUser"))["control"], 1);
+}
+
+// The whole login from the keyboard: the page opens with the focus in the name field,
+// Return there moves to the password, Return in the password logs in.
+TEST_F(LoginPageTest, KeyboardOnlyLoginStartsInTheNameFieldAndReturnSubmits) {
+  server().registerAndLogin("zoe", "zoe@example.com", "", "pw1234");
+  LoginPage* page = openLogin();
+  QLineEdit* name = child<MyTextField>(page, "accountTextField")->lineEdit();
+  QLineEdit* password = child<MyTextField>(page, "passwordTextField")->lineEdit();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return name->hasFocus(); }, 2000))
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString()
+                                      : std::string("no focus"));
+  QTest::keyClicks(QApplication::focusWidget(), "zoe");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  EXPECT_TRUE(password->hasFocus());
+  EXPECT_EQ(Request::instance().outstanding(), 0);
+  QTest::keyClicks(QApplication::focusWidget(), "pw1234");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  waitForExchanges();
+  ASSERT_TRUE(Global::instance().user.has_value());
+  EXPECT_EQ(Global::instance().user->userName, "zoe");
+  EXPECT_FALSE(routeOpen());
 }
 
 TEST_F(LoginPageTest, RefusalIsShownUnchangedAndThePageKeepsItsInput) {

@@ -29,6 +29,14 @@ using namespace polarune::app;
 
 namespace {
 
+// A monitor that keeps its log in memory and sends no notifications.
+polarune::app::AlertMonitorOptions memoryOnly() {
+  polarune::app::AlertMonitorOptions options;
+  options.logPath = "";
+  options.notify = false;
+  return options;
+}
+
 void settle() {
   // Past the routes' fade-in.
   QElapsedTimer t;
@@ -108,7 +116,7 @@ int main(int argc, char** argv) {
   render(out, "system_info_version4", full, [](QWidget* w) { pushPage(w, new SystemInfoPage); });
 
   AlertMonitor& alerts = AlertMonitor::instance();
-  alerts.start(nullptr, {"", false});
+  alerts.start(nullptr, memoryOnly());
   AlertSettings s;
   s.of(AlertRule::LinkLost).enabled = true;
   s.of(AlertRule::CpuHot).enabled = true;

@@ -1,4 +1,7 @@
 #include "components/carousel.h"
+#include "common/global.h"
+#include "common/my_localizations.h"
+#include "components/palette_roles.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -6,6 +9,8 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace polarune::app;
 
@@ -58,4 +63,30 @@ TEST(CarouselTest, MissingPictureShowsThePlaceholder) {
   const QImage expected = Carousel::placeholder().toImage();
   EXPECT_EQ(shown.pixelColor(5, 5), expected.pixelColor(5, 5));
   EXPECT_TRUE(c.findChild<QToolButton*>("carouselNextButton")->isHidden());
+}
+
+// With no server the strip shows a drawn banner, not a grey box with its size written on it:
+// a picture of many colours, its words in the language in use.
+TEST(CarouselTest, PlaceholderIsADrawnBannerInTheCurrentLanguage) {
+  Global::instance().reset();
+  MyLocalizations::instance().clear();
+  const QImage chinese = Carousel::placeholder().toImage();
+  std::set<QRgb> colours;
+  for (int y = 0; y < chinese.height(); y += 3) {
+    for (int x = 0; x < chinese.width(); x += 3) colours.insert(chinese.pixel(x, y));
+  }
+  EXPECT_GT(colours.size(), 200u);
+  EXPECT_NE(chinese.pixelColor(5, 5), palette::kBannerPlaceholder);
+
+  MyLocalizations::instance().setTable(
+      "en", {{"静音水泵，水流稳定", "Quiet pump, steady flow"},
+             {"风扇随温度调速，双冷板一目了然", "Fans follow the heat"}});
+  Global::instance().config.langCode = "en";
+  const QImage english = Carousel::placeholder().toImage();
+  EXPECT_EQ(english.size(), QSize(840, 150));
+  // The art is the same; the words differ.
+  EXPECT_EQ(english.copy(0, 0, 380, 150), chinese.copy(0, 0, 380, 150));
+  EXPECT_NE(english.copy(400, 0, 440, 150), chinese.copy(400, 0, 440, 150));
+  Global::instance().reset();
+  MyLocalizations::instance().clear();
 }

@@ -106,7 +106,7 @@ TEST_F(ChartDescriptionTest, TemperatureChartSeriesAreTheRowAndTheOperatingPoint
                                         {90, 15},
                                         {100, 15}}));
   EXPECT_EQ(d.series[0].area, AreaFill::Below);
-  EXPECT_EQ(d.series[0].colors, kMainPalette);
+  EXPECT_EQ(d.series[0].colors, mainPalette());
   EXPECT_EQ(d.series[1].points, points({{47.5, 26}}));
   EXPECT_FALSE(d.series[1].curved);
   EXPECT_EQ(d.series[1].pointSize, 10);
@@ -182,7 +182,7 @@ TEST_F(ChartDescriptionTest, TemperatureTooltipsNameTheirSeries) {
   TemperatureLineChart temperature(row({30}), kTempers);
   const Description t = temperature.mainData();
   EXPECT_EQ(t.tooltip(0, {10, 27})->text, "设定温度 27.0℃");
-  EXPECT_EQ(t.tooltip(0, {10, 27})->color, kMainPalette.last());
+  EXPECT_EQ(t.tooltip(0, {10, 27})->color, mainPalette().last());
   EXPECT_EQ(t.tooltip(1, {45, 31.26})->text, "冷凌板当前温度31.3℃");
   TemperatureDifferenceLineChart difference(row({3}), kTempers);
   const Description d = difference.mainData();
@@ -203,9 +203,9 @@ TEST_F(ChartDescriptionTest, WaterFanChartHasPumpThenFanWithTheirPalettes) {
   ASSERT_EQ(d.series.size(), 2);
   EXPECT_EQ(d.series[0].points.back(), QPointF(100, 55));
   EXPECT_EQ(d.series[1].points.back(), QPointF(100, 59));
-  EXPECT_EQ(d.series[0].colors, kMainPalette);
-  EXPECT_EQ(d.series[1].colors, kFanPalette);
-  EXPECT_EQ(d.series[1].areaColors, kMainPalette);
+  EXPECT_EQ(d.series[0].colors, mainPalette());
+  EXPECT_EQ(d.series[1].colors, fanPalette());
+  EXPECT_EQ(d.series[1].areaColors, mainPalette());
   EXPECT_EQ(d.y.max, 105);
   EXPECT_EQ(d.leftBand, 45);
 }

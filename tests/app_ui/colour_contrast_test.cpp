@@ -1,10 +1,11 @@
 // Every text and sign of the colour roles against what it is drawn on, by WCAG 2.1's relative
 // luminance: 4.5 : 1 for text, 3 : 1 for large text, signs, icons, edges and focus rings.
-// "window" is the window colour of the palette the program runs with (the platform style's).
+// Both schemes: "window" is each scheme's window colour (the light one is the platform style's).
 #include "components/palette_roles.h"
 
 #include <QApplication>
 #include <QPalette>
+#include <QStyle>
 
 #include <gtest/gtest.h>
 
@@ -34,11 +35,8 @@ QColor over(const QColor& top, const QColor& below) {
                           static_cast<float>(top.blueF() * a + below.blueF() * (1 - a)));
 }
 
-QColor named(const char* role) {
-  if (qstrcmp(role, "window") == 0) {
-    return QApplication::palette().color(QPalette::Window);
-  }
-  return palette::roleColour(role).value_or(QColor(Qt::magenta));
+QColor named(const char* role, palette::Scheme scheme) {
+  return palette::roleColour(role, scheme).value_or(QColor(Qt::magenta));
 }
 
 // The published figures of the measure itself.
@@ -51,25 +49,35 @@ TEST(ColourContrastTest, MeasureGivesWcagsFigures) {
   EXPECT_EQ(over(QColor(0, 0, 0, 255), Qt::white), QColor(Qt::black));
 }
 
-TEST(ColourContrastTest, EveryPairReachesItsMinimum) {
-  for (const palette::ColourPair& pair : palette::kColourPairs) {
-    if (pair.minimum <= 0) {
-      continue;
-    }
-    QColor background = named(pair.background);
-    if (background.alpha() < 255) {
-      background = over(background, *pair.over ? named(pair.over) : named("window"));
-    }
-    const QColor foreground = over(named(pair.foreground), background);
-    const double ratio = contrast(foreground, background);
-    EXPECT_GE(ratio, pair.minimum)
-        << pair.foreground << " on " << pair.background << " (" << pair.where
-        << "): " << foreground.name().toStdString() << " on " << background.name().toStdString();
-    if (qEnvironmentVariableIsSet("POLARUNE_CONTRAST_TABLE")) {
-      std::printf("| %s | %s | %s | %.2f | %.1f |\n", pair.foreground, pair.background, pair.where,
-                  ratio, pair.minimum);
+TEST(ColourContrastTest, EveryPairReachesItsMinimumInBothSchemes) {
+  for (const auto scheme : {palette::Scheme::Light, palette::Scheme::Dark}) {
+    const char* schemeName = scheme == palette::Scheme::Light ? "light" : "dark";
+    for (const palette::ColourPair& pair : palette::kColourPairs) {
+      if (pair.minimum <= 0) {
+        continue;
+      }
+      QColor background = named(pair.background, scheme);
+      if (background.alpha() < 255) {
+        background = over(background, named(*pair.over ? pair.over : "window", scheme));
+      }
+      const QColor foreground = over(named(pair.foreground, scheme), background);
+      const double ratio = contrast(foreground, background);
+      EXPECT_GE(ratio, pair.minimum)
+          << schemeName << ": " << pair.foreground << " on " << pair.background << " ("
+          << pair.where << "): " << foreground.name().toStdString() << " on "
+          << background.name().toStdString();
+      if (qEnvironmentVariableIsSet("POLARUNE_CONTRAST_TABLE")) {
+        std::printf("| %s | %s | %s | %s | %.2f | %.1f |\n", schemeName, pair.foreground,
+                    pair.background, pair.where, ratio, pair.minimum);
+      }
     }
   }
+}
+
+// The light scheme's window is the platform style's own, which the program keeps.
+TEST(ColourContrastTest, LightWindowIsThePlatformStyles) {
+  EXPECT_EQ(named("window", palette::Scheme::Light),
+            QApplication::style()->standardPalette().color(QPalette::Window));
 }
 
 }  // namespace

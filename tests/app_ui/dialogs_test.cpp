@@ -23,8 +23,11 @@ TEST_F(DialogsTest, AlterShowsTitleMessageAsPassedAndOneAction) {
   EXPECT_EQ(DialogSeam::shown()[2].message, "<b>x</b>");
 }
 
-TEST_F(DialogsTest, ConfirmRunsOnlyOnConfirmAndTheQuestionStaysUntranslated) {
-  useEnglish({{"提示", "Notice"}, {"确定", "OK"}, {"取消", "Cancel"}});
+TEST_F(DialogsTest, ConfirmRunsOnlyOnConfirmAndEveryTextIsInTheLanguage) {
+  useEnglish({{"提示", "Notice"},
+              {"确定", "OK"},
+              {"取消", "Cancel"},
+              {"你确认恢复出厂设置?", "Reset to factory settings?"}});
   QWidget page;
   int confirmed = 0;
   alterConfirm(&page, [&] { ++confirmed; });
@@ -35,7 +38,7 @@ TEST_F(DialogsTest, ConfirmRunsOnlyOnConfirmAndTheQuestionStaysUntranslated) {
   alterConfirm(&page, nullptr);
   ASSERT_EQ(DialogSeam::shown().size(), 3u);
   EXPECT_EQ(DialogSeam::shown()[0].title, "Notice");
-  EXPECT_EQ(DialogSeam::shown()[0].message, "你确认恢复出厂设置?");
+  EXPECT_EQ(DialogSeam::shown()[0].message, "Reset to factory settings?");
   EXPECT_EQ(DialogSeam::shown()[0].actions, (QStringList{"Cancel", "OK"}));
 }
 

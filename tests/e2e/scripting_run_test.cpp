@@ -25,8 +25,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+
+#include <unistd.h>
 
 namespace polarune::testing {
 namespace {
@@ -530,6 +533,52 @@ TEST_F(ScriptingRun, NothingIsSentWithoutACooler) {
   for (const std::string& l : run.lines()) {
     EXPECT_EQ(l.rfind("log   info  cmd ", 0), std::string::npos) << l;
   }
+}
+
+// The whole setup through polarune-ctl: exported from one profile, refused by a program whose
+// scripts may not control, imported by one that allows it (the changes printed); a file with a
+// mistake is refused with the field it names.
+TEST_F(ScriptingRun, SettingsTravelThroughCtl) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("polarune-setup-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / "setup.json").string();
+  {
+    ProgramRun a(world("45"), R"({"schemeIndex":2,"powerCtl":[1,2,3,4,5,6,7,8,9,10]})",
+                 onBus({{"alerts/cpu-hot/enabled", "true"}, {"appearance/mode", "dark"}}));
+    ASSERT_TRUE(until(a, [] { return properties().contains("Connected"); })) << a.errors();
+    const CtlResult r = ctl({"export-settings", file});
+    EXPECT_EQ(r.code, 0) << r.err;
+  }
+  {
+    ProgramRun b(world("45"), config(false), onBus());
+    ASSERT_TRUE(until(b, [] { return properties().contains("Connected"); })) << b.errors();
+    const CtlResult r = ctl({"import-settings", file});
+    EXPECT_EQ(r.code, 3) << r.err;
+  }
+  ProgramRun c(world("45"), config(false), onBus({{"scripting/allowControl", "1"}}));
+  ASSERT_TRUE(until(c, [] { return properties().contains("Connected"); })) << c.errors();
+  const CtlResult r = ctl({"import-settings", file});
+  EXPECT_EQ(r.code, 0) << r.err;
+  for (const char* change :
+       {"settings.schemeIndex: 0 -> 2", "preferences.alerts/cpu-hot/enabled: - -> true",
+        "preferences.appearance/mode: - -> \"dark\""}) {
+    EXPECT_NE(r.out.find(change), std::string::npos) << change << "\n" << r.out;
+  }
+  EXPECT_TRUE(c.waitUntil(
+      [](const std::vector<std::string>& lines) {
+        return std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+          return l.rfind("log   info  settings: imported ", 0) == 0;
+        });
+      },
+      10s));
+
+  std::ofstream(folder / "bad.json") << R"({"format": "polarune-settings", "version": 1,
+    "revision": 0, "preferences": {"history/enabled": "yes"}})";
+  const CtlResult bad = ctl({"import-settings", (folder / "bad.json").string()});
+  EXPECT_EQ(bad.code, 2);
+  EXPECT_NE(bad.err.find("preferences.history/enabled"), std::string::npos) << bad.err;
+  std::filesystem::remove_all(folder);
 }
 
 // Without polarune on the bus every command that needs it ends with 1 and says how to start

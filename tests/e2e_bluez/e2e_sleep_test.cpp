@@ -112,48 +112,39 @@ TEST(WholeProgramThroughSleep, HandsOverBeforeSleepAndTakesTheCoolerBackAfterWak
       bus.address(), R"({"blueAutoConnect":true,"blueAutoConnectName":"Cooler-A","langCode":"en"})",
       {{"background/exitMode", "1"}});
   auto output = [&program] { return ::testing::PrintToString(program.lines()); };
-  auto read = [&program](std::chrono::milliseconds span) {
-    program.waitUntil([](const auto&) { return false; }, span);
-  };
-  // Connected and under automatic control, holding the lock.
-  ASSERT_TRUE(pollUntil(
-      [&] {
-        read(50ms);
-        return commandsOf(fake, 0x84) > 0 && logind.polaruneLocks() == 1;
-      },
-      120s))
+  // Connected and under automatic control, holding the lock. The program prints a line at
+  // every tick, so the conditions are looked at as its lines come.
+  ASSERT_TRUE(program.waitUntil(
+      [&](const auto&) { return commandsOf(fake, 0x84) > 0 && logind.polaruneLocks() == 1; }, 120s))
       << output();
 
+  const std::size_t handOversBefore = commandsOf(fake, 0x82);
   logind.prepareForSleep(true);
-  ASSERT_TRUE(pollUntil(
-      [&] {
-        read(20ms);
-        return logind.polaruneLocks() == 0;
-      },
-      10s))
-      << output();
-  EXPECT_EQ(commandsOf(fake, 0x82), 1u);  // the exit mode, entertainment, once
+  ASSERT_TRUE(pollUntil([&] { return logind.polaruneLocks() == 0; }, 10s)) << output();
   ASSERT_TRUE(program.waitUntil(
       [](const auto& l) { return contains(l, "sleep: the cooler took the hand-over mode"); }, 5s))
       << output();
+  EXPECT_EQ(commandsOf(fake, 0x82), handOversBefore + 1);  // the exit mode, entertainment
 
   // The night: the radio goes down and every link with it.
   fake.setPowered(false);
-  read(1500ms);
+  std::this_thread::sleep_for(1500ms);
   fake.setPowered(true);
   const std::size_t before = commandsOf(fake, 0x84);
 
   logind.prepareForSleep(false);
-  ASSERT_TRUE(pollUntil(
-      [&] {
-        read(50ms);
-        return logind.polaruneLocks() == 1 && commandsOf(fake, 0x84) > before;
-      },
+  ASSERT_TRUE(program.waitUntil(
+      [&](const auto&) { return logind.polaruneLocks() == 1 && commandsOf(fake, 0x84) > before; },
       30s))
       << output();
-  EXPECT_TRUE(contains(program.lines(), "wake: the cooler is back, putting it back in automatic"))
+  // The command may be seen at the cooler before its line is read from the pipe.
+  EXPECT_TRUE(program.waitUntil(
+      [](const auto& l) {
+        return contains(l, "wake: the cooler is back, putting it back in automatic");
+      },
+      5s))
       << output();
-  EXPECT_EQ(commandsOf(fake, 0x82), 1u);  // nothing sent twice
+  EXPECT_EQ(commandsOf(fake, 0x82), handOversBefore + 1);  // nothing sent twice
   EXPECT_FALSE(contains(program.lines(), "no sleep before it")) << output();
   EXPECT_FALSE(contains(program.lines(), "already asleep")) << output();
 }

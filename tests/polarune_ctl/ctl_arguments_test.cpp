@@ -85,7 +85,8 @@ TEST(CtlArguments, CommandLines) {
 }
 
 TEST(CtlArguments, EveryCommandHasItsOwnHelp) {
-  for (const char* c : {"status", "watch", "mode", "connect", "disconnect", "history", "export"}) {
+  for (const char* c :
+       {"status", "watch", "mode", "connect", "disconnect", "history", "export", "metrics"}) {
     EXPECT_TRUE(helpText(c).startsWith(QString("Usage: polarune-ctl ") + c)) << c;
   }
   EXPECT_TRUE(helpText("").contains("Exit status"));
@@ -136,7 +137,8 @@ TEST(CtlCompletion, OffersWhatTheCommandAccepts) {
   commands.removeAll("--help");
   ASSERT_FALSE(commands.isEmpty());
   for (const QString& c : commands) EXPECT_TRUE(isCommand(c)) << c.toStdString();
-  for (const char* c : {"status", "watch", "mode", "connect", "disconnect", "history", "export"}) {
+  for (const char* c :
+       {"status", "watch", "mode", "connect", "disconnect", "history", "export", "metrics"}) {
     EXPECT_TRUE(commands.contains(c)) << c;
   }
   EXPECT_EQ(completions("polarune-ctl mode e"), (QStringList{"entertainment", "expert"}));

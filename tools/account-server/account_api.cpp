@@ -231,11 +231,14 @@ void AccountApi::login(const httplib::Request& req, const json& body, httplib::R
   const std::string client = clientAddress(req.remote_addr, req.get_header_value("X-Forwarded-For"),
                                            options_.trustedProxies);
   const std::string addressKey = "address:" + client;
-  // The attempt is counted before the password is checked, in one step with the check of
-  // the waits, so guesses sent at once are held to the same allowance as guesses in turn.
-  const auto wait =
-      LoginThrottle::reserve({{&accountThrottle_, accountKey}, {&addressThrottle_, addressKey}},
-                             LoginThrottle::Clock::now());
+  // The attempt is counted against the account before the password is checked, in one
+  // step with the check of the waits, so guesses for an account sent at once are held to
+  // the same allowance as guesses in turn. The address is only checked then and counted
+  // on a failure: many users behind one address log in at once, each with the right
+  // password, and none of them must be held back by the others' logins in flight.
+  const auto now = LoginThrottle::Clock::now();
+  const auto wait = LoginThrottle::reserve(
+      {{&accountThrottle_, accountKey, true}, {&addressThrottle_, addressKey, false}}, now);
   if (wait.count() > 0) {
     throw ApiError{
         429, "too many failed logins; try again in " + std::to_string(wait.count()) + " seconds"};
@@ -248,12 +251,12 @@ void AccountApi::login(const httplib::Request& req, const json& body, httplib::R
     verifyPassword(dummyHash_, password);
   }
   if (!passwordRight) {
+    addressThrottle_.recordFailure(addressKey, now);
     std::printf("login refused from %s\n", client.c_str());
     std::fflush(stdout);
     throw ApiError{403, "wrong user name, phone number, e-mail or password"};
   }
   accountThrottle_.recordSuccess(accountKey);
-  addressThrottle_.forgive(addressKey);
 
   const auto wallNow = Database::Clock::now();
   db_.removeExpiredSessions(wallNow);

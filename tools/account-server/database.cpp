@@ -165,12 +165,6 @@ void Database::addFailure(const std::string& key, std::int64_t nowMs, std::int64
   backend_->acquire()->query(kAddFailure, {key, nowMs, restartAfterMs});
 }
 
-void Database::forgiveFailure(const std::string& key) {
-  backend_->acquire()->query(
-      "UPDATE login_failures SET failures = failures - 1 WHERE throttle_key = $1 AND failures > 0",
-      {key});
-}
-
 std::int64_t Database::reserveAttempt(const std::vector<AttemptKey>& keys, std::int64_t nowMs) {
   auto db = backend_->acquire();
   db->beginExclusive(kThrottleLock);
@@ -186,7 +180,9 @@ std::int64_t Database::reserveAttempt(const std::vector<AttemptKey>& keys, std::
     db->rollback();
     return longest;
   }
-  for (const AttemptKey& k : keys) db->query(kAddFailure, {k.key, nowMs, k.restartAfterMs});
+  for (const AttemptKey& k : keys) {
+    if (k.count) db->query(kAddFailure, {k.key, nowMs, k.restartAfterMs});
+  }
   db->commit();
   return 0;
 }

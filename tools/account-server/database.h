@@ -50,6 +50,8 @@ struct AttemptKey {
   std::function<std::int64_t(const FailureCount&, std::int64_t nowMs)> waitLeftMs;
   // A count whose last failure is older than this starts over.
   std::int64_t restartAfterMs = 0;
+  // Whether the attempt is counted under this key now, or only checked against its wait.
+  bool count = true;
 };
 
 class Database {
@@ -85,12 +87,10 @@ class Database {
   // `restartAfterMs` starts over at one.
   void addFailure(const std::string& key, std::int64_t nowMs, std::int64_t restartAfterMs);
   void clearFailures(const std::string& key);
-  // Takes back one failure counted under the key (an attempt reserved and then allowed).
-  void forgiveFailure(const std::string& key);
   // Reserves one login attempt under all the keys in one transaction that every server
   // process on the database takes in turn: when none of them has a wait left, counts a
-  // failure under each (a success clears or takes it back) and answers 0; otherwise counts
-  // nothing and answers the longest wait left in milliseconds. So attempts sent at once get
+  // failure under each key marked `count` (a success clears it) and answers 0; otherwise
+  // counts nothing and answers the longest wait left in milliseconds. So attempts sent at once get
   // no more password checks than attempts sent one after another.
   std::int64_t reserveAttempt(const std::vector<AttemptKey>& keys, std::int64_t nowMs);
 

@@ -62,13 +62,11 @@ std::chrono::seconds LoginThrottle::reserve(const std::vector<Keyed>& keys, Cloc
     const LoginThrottle* t = k.throttle;
     attempt.push_back(
         {k.key, [t](const FailureCount& c, std::int64_t nowMs) { return t->waitLeftMs(c, nowMs); },
-         std::chrono::milliseconds(t->policy_.maxWait).count()});
+         std::chrono::milliseconds(t->policy_.maxWait).count(), k.count});
   }
   const std::int64_t left = keys.front().throttle->db_.reserveAttempt(attempt, millis(now));
   return std::chrono::ceil<std::chrono::seconds>(std::chrono::milliseconds(left));
 }
-
-void LoginThrottle::forgive(const std::string& key) { db_.forgiveFailure(key); }
 
 void LoginThrottle::recordSuccess(const std::string& key) { db_.clearFailures(key); }
 

@@ -31,15 +31,13 @@ class LoginThrottle {
   struct Keyed {
     LoginThrottle* throttle;
     std::string key;
+    bool count = true;  // counted now; otherwise only its wait is checked
   };
 
   // Reserves one attempt under every key at once (see Database::reserveAttempt): zero when
-  // the attempt may go ahead, counted as a failure under each key until recordSuccess()
-  // or forgive() says otherwise; else the wait, and nothing is counted.
+  // the attempt may go ahead, counted as a failure under each key marked `count` until
+  // recordSuccess() clears it; else the wait, and nothing is counted.
   static std::chrono::seconds reserve(const std::vector<Keyed>& keys, Clock::time_point now);
-  // Takes back the failure a reservation counted (the attempt succeeded, but the key is
-  // not one a success clears, such as the client's address).
-  void forgive(const std::string& key);
 
   // How long the key must still wait; zero when an attempt is allowed now.
   std::chrono::seconds waitFor(const std::string& key, Clock::time_point now);

@@ -35,6 +35,11 @@ const CommandSpec kCommands[] = {
      "Usage: polarune-ctl disconnect\n"
      "Drops the link to the connected cooler.\n"
      "Needs \"Allow scripts to control the cooler\" in polarune's advanced settings.\n"},
+    {"rules", 0, false, "",
+     "Usage: polarune-ctl rules\n"
+     "Lists the automatic switching's rules in order, one per line: number, name, on or off,\n"
+     "condition, mode and state (in force, holds, settling, overridden, not holding, off or\n"
+     "broken). A \"*\" marks the rule in force.\n"},
     {"history", 1, true, "--csv",
      "Usage: polarune-ctl history METRIC --since DURATION [--csv]\n"
      "Prints the recorded readings of METRIC (cpu, water, ambient, plate_left, plate_right,\n"
@@ -43,6 +48,21 @@ const CommandSpec kCommands[] = {
     {"export", 1, true, "",
      "Usage: polarune-ctl export --since DURATION FILE\n"
      "Writes every recorded series from DURATION ago to now to FILE as CSV.\n"},
+    {"metrics", 0, false, "",
+     "Usage: polarune-ctl metrics\n"
+     "Prints the current readings, link health, applied state and active alerts in the\n"
+     "Prometheus text format (for node_exporter's textfile collector, say). A reading\n"
+     "polarune does not have is left out.\n"},
+    {"export-settings", 1, false, "",
+     "Usage: polarune-ctl export-settings FILE\n"
+     "Writes polarune's whole setup (the settings record and its own settings, never the\n"
+     "login or anything secret) to FILE as JSON, whole or not at all.\n"},
+    {"import-settings", 1, false, "--skip-unknown",
+     "Usage: polarune-ctl import-settings FILE [--skip-unknown]\n"
+     "Replaces polarune's setup with the one in FILE (written by export-settings), all of it\n"
+     "or nothing, and prints each change. A file with a mistake is refused with the field it\n"
+     "names. Fields a newer polarune added are skipped only with --skip-unknown.\n"
+     "Needs \"Allow scripts to control the cooler\" in polarune's advanced settings.\n"},
 };
 
 const CommandSpec* specOf(const QString& name) {
@@ -62,8 +82,12 @@ const char* const kGeneralHelp =
     "  mode NAME                           document, entertainment, expert or auto\n"
     "  connect NAME                        connect the named cooler\n"
     "  disconnect                          drop the link\n"
+    "  rules                               the automatic switching's rules\n"
     "  history METRIC --since D [--csv]    recorded readings of one series\n"
     "  export --since D FILE               every series as a CSV file\n"
+    "  metrics                             the state in the Prometheus text format\n"
+    "  export-settings FILE                the whole setup as a JSON file\n"
+    "  import-settings FILE                the setup from such a file\n"
     "\n"
     "polarune-ctl COMMAND --help describes one command.\n"
     "Exit status: 0 done, 1 polarune not running, 2 usage error, 3 refused by polarune\n"
@@ -139,6 +163,7 @@ std::optional<Invocation> parseArguments(const QStringList& args, QString* error
     } else if (a.startsWith("--") && options.contains(a)) {
       inv.json = inv.json || a == "--json";
       inv.csv = inv.csv || a == "--csv";
+      inv.skipUnknown = inv.skipUnknown || a == "--skip-unknown";
     } else if (a.startsWith("--")) {
       return fail("unknown option \"" + a + "\" for " + inv.command);
     } else {

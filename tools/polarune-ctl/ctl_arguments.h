@@ -23,6 +23,7 @@ struct Invocation {
   bool help = false;
   bool json = false;
   bool csv = false;
+  bool skipUnknown = false;
   qint64 sinceMs = 0;  // how far back --since reaches, milliseconds
   bool hasSince = false;
 };

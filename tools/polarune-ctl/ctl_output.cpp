@@ -29,7 +29,9 @@ const Line kLines[] = {{"Connected", "Connected", ""},
                        {"Fan", "FanPower", " %"},
                        {"Applied", "AppliedState", ""},
                        {"Alerts", "Alerts", ""},
-                       {"Sleep", "SleepState", ""}};
+                       {"Sleep", "SleepState", ""},
+                       {"Rule", "ActiveRule", ""},
+                       {"Decision", "Decision", ""}};
 
 bool absent(const QVariant& v) {
   if (v.typeId() == QMetaType::Double) return std::isnan(v.toDouble());
@@ -89,6 +91,23 @@ QString changeLine(const QString& isoTime, const QVariantMap& changed) {
     line += " " + it.key() + "=" + valueText(it.value());
   }
   return line + "\n";
+}
+
+QString rulesText(const QList<QVariantMap>& rules) {
+  if (rules.isEmpty()) return "No rules.\n";
+  QString out;
+  for (qsizetype i = 0; i < rules.size(); ++i) {
+    const QVariantMap& r = rules[i];
+    const bool broken = r.value("state").toString() == "broken";
+    QStringList fields;
+    fields << (r.value("inForce").toBool() ? "*" : " ") + QString::number(i + 1)
+           << r.value("name").toString() << (r.value("enabled").toBool() ? "on" : "off")
+           << r.value("condition").toString();
+    if (!broken) fields << r.value("mode").toString();
+    fields << r.value("state").toString();
+    out += fields.join("\t") + "\n";
+  }
+  return out;
 }
 
 }  // namespace polarune::ctl

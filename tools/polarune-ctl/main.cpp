@@ -112,11 +112,41 @@ int history(const Invocation& inv) {
   return kOk;
 }
 
+int rules() {
+  const QDBusMessage reply = call("ListRules");
+  if (const int code = exitOf(reply)) return code;
+  const QDBusArgument arg = reply.arguments().value(0).value<QDBusArgument>();
+  QList<QVariantMap> list;
+  arg >> list;
+  print(rulesText(list));
+  return kOk;
+}
+
 int exportCsv(const Invocation& inv) {
   const qint64 since = QDateTime::currentMSecsSinceEpoch() - inv.sinceMs;
   // polarune runs elsewhere: the file is named from here.
   const QString path = QFileInfo(inv.operands[0]).absoluteFilePath();
   return exitOf(call("ExportCsv", {since, path}));
+}
+
+int metrics() {
+  const QDBusMessage reply = call("GetMetrics");
+  if (const int code = exitOf(reply)) return code;
+  print(reply.arguments().value(0).toString());
+  return kOk;
+}
+
+int exportSettings(const Invocation& inv) {
+  return exitOf(call("ExportSettings", {QFileInfo(inv.operands[0]).absoluteFilePath()}));
+}
+
+int importSettings(const Invocation& inv) {
+  const QDBusMessage reply =
+      call("ImportSettings", {QFileInfo(inv.operands[0]).absoluteFilePath(), inv.skipUnknown});
+  if (const int code = exitOf(reply)) return code;
+  const QStringList changes = reply.arguments().value(0).toStringList();
+  print(changes.isEmpty() ? QStringLiteral("nothing changed\n") : changes.join("\n") + "\n");
+  return kOk;
 }
 
 // Prints every PropertiesChanged of the interface until SIGINT/SIGTERM or polarune leaves.
@@ -184,6 +214,7 @@ void registerDBusTypes() {
   qDBusRegisterMetaType<QList<QDBusObjectPath>>();
   qDBusRegisterMetaType<QList<QDBusSignature>>();
   qDBusRegisterMetaType<QList<QDBusVariant>>();
+  qDBusRegisterMetaType<QList<QVariantMap>>();
 }
 
 int run(const Invocation& inv) {
@@ -198,6 +229,10 @@ int run(const Invocation& inv) {
   if (inv.command == "connect") return exitOf(call("Connect", {inv.operands[0]}));
   if (inv.command == "disconnect") return exitOf(call("Disconnect"));
   if (inv.command == "history") return history(inv);
+  if (inv.command == "metrics") return metrics();
+  if (inv.command == "rules") return rules();
+  if (inv.command == "export-settings") return exportSettings(inv);
+  if (inv.command == "import-settings") return importSettings(inv);
   return exportCsv(inv);
 }
 

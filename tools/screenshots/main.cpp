@@ -1,8 +1,10 @@
-// polarune-screenshots <folder>: the app's screens in every state, in Chinese and English,
-// as PNG files (<lang>-<state>.png), drawn offscreen with the CJK font the program uses.
+// polarune-screenshots <folder>: the app's screens in every state, in Chinese and English, in
+// the light and the dark colour scheme, as PNG files (<lang>-<state>.png for light,
+// <lang>-dark-<state>.png for dark), drawn offscreen with the CJK font the program uses.
 // The screens run on a real engine without a plug-in: bridge calls go unanswered, and each
 // state is set up in Global and through the screens' own buttons.
 #include "components/app_style.h"
+#include "components/colour_scheme.h"
 #include "screen_states.h"
 
 #include "common/events.h"
@@ -119,29 +121,33 @@ int main(int argc, char** argv) {
   }
 
   int failures = 0;
-  for (const char* lang : {"zh", "en"}) {
-    for (const screenshots::ScreenState& state : screenshots::screenStates()) {
+  for (const auto scheme : {app::palette::Scheme::Light, app::palette::Scheme::Dark}) {
+    app::ColourScheme::instance().apply(scheme);
+    const QString prefix = scheme == app::palette::Scheme::Dark ? "-dark-" : "-";
+    for (const char* lang : {"zh", "en"}) {
+      for (const screenshots::ScreenState& state : screenshots::screenStates()) {
+        app::Global::instance().reset();
+        app::Global::instance().config.langCode = lang;
+        app::Global::instance().config.blueAutoConnect = false;
+        QWidget* home = nullptr;
+        std::unique_ptr<QWidget> window(openWindow(state.width, state.height, &home));
+        settle(100);
+        state.prepare(window.get(), home);
+        settle(500);  // fades, redraws and the device list's scan delay
+        failures += !save(window->grab(), folder, QString(lang) + prefix + state.name);
+      }
       app::Global::instance().reset();
       app::Global::instance().config.langCode = lang;
-      app::Global::instance().config.blueAutoConnect = false;
       QWidget* home = nullptr;
-      std::unique_ptr<QWidget> window(openWindow(state.width, state.height, &home));
+      std::unique_ptr<QWidget> window(openWindow(840, 720, &home));
       settle(100);
-      state.prepare(window.get(), home);
-      settle(500);  // fades, redraws and the device list's scan delay
-      failures += !save(window->grab(), folder, QString(lang) + "-" + state.name);
+      failures += !grabDialog(
+          window.get(), [&] { app::alter(window.get(), app::tr("请先登录！")); }, folder,
+          QString(lang) + prefix + "20-dialog-notice");
+      failures += !grabDialog(
+          window.get(), [&] { app::alterConfirm(window.get(), [] {}); }, folder,
+          QString(lang) + prefix + "21-dialog-factory-reset");
     }
-    app::Global::instance().reset();
-    app::Global::instance().config.langCode = lang;
-    QWidget* home = nullptr;
-    std::unique_ptr<QWidget> window(openWindow(840, 720, &home));
-    settle(100);
-    failures += !grabDialog(
-        window.get(), [&] { app::alter(window.get(), app::tr("请先登录！")); }, folder,
-        QString(lang) + "-20-dialog-notice");
-    failures += !grabDialog(
-        window.get(), [&] { app::alterConfirm(window.get(), [] {}); }, folder,
-        QString(lang) + "-21-dialog-factory-reset");
   }
   app::NativeMethod::instance().detach();
   return failures == 0 ? 0 : 1;
