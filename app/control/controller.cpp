@@ -98,7 +98,6 @@ std::optional<int> Controller::coolerMode() const {
   // Old coolers count their modes from 0 (3 = automatic).
   return fan.version == 0 ? fan.lastMode + 1 : fan.lastMode;
 }
-}
 
 std::string Controller::connect(const std::string& name) {
   const Global& global = Global::instance();
