@@ -21,8 +21,8 @@ std::string explainControl(const ControlExplanationInputs& in) {
   const bool old = in.fan.version == 0;
   const int automatic = old ? kOldAutomaticMode : kNewAutomaticMode;
   if (in.fan.lastMode != automatic) {
-    return tr("不是自动模式（%1），不发送自动命令")
-        .arg(tr(Util::getModeName(in.fan)))
+    return app::tr("不是自动模式（%1），不发送自动命令")
+        .arg(app::tr(Util::getModeName(in.fan)))
         .toStdString();
   }
   const std::size_t window = old ? kOldProtocolWindow : kNewProtocolWindow;
@@ -30,12 +30,12 @@ std::string explainControl(const ControlExplanationInputs& in) {
   const auto tickMs = static_cast<long long>(ControlLoop::kTickPeriod.count());
   const long long nextSeconds = (static_cast<long long>(missing) * tickMs + 999) / 1000;
   if (!in.settingFault.empty()) {
-    return tr("设置有误，未发送命令：%1")
+    return app::tr("设置有误，未发送命令：%1")
         .arg(QString::fromStdString(in.settingFault))
         .toStdString();
   }
   if (!in.last || old) {
-    return tr("收集样本 %1/%2，%3 秒后决定")
+    return app::tr("收集样本 %1/%2，%3 秒后决定")
         .arg(in.samplesInWindow)
         .arg(window)
         .arg(nextSeconds)
@@ -45,16 +45,16 @@ std::string explainControl(const ControlExplanationInputs& in) {
   QString target;
   switch (c.kind) {
     case 2:
-      target = tr("温度 %1 °C").arg(c.target);
+      target = app::tr("温度 %1 °C").arg(c.target);
       break;
     case 3:
-      target = tr("功率 %1").arg(c.target);
+      target = app::tr("功率 %1").arg(c.target);
       break;
     default:
-      target = tr("温差 %1").arg(c.target);
+      target = app::tr("温差 %1").arg(c.target);
       break;
   }
-  return tr("CPU 平均 %1 °C → %2，水泵 %3 %，风扇 %4 %，%5 秒后更新")
+  return app::tr("CPU 平均 %1 °C → %2，水泵 %3 %，风扇 %4 %，%5 秒后更新")
       .arg(oneDecimal(c.cpuAverage), target)
       .arg(c.water)
       .arg(c.fan)

@@ -164,7 +164,7 @@ std::string RuleService::decisionLine() const {
   const int rule = decision_.inForce;
   if (rule >= 0 && rule < static_cast<int>(settings_.rules.size())) {
     const Rule& r = settings_.rules[static_cast<std::size_t>(rule)];
-    return tr("按第 %1 条规则（%2）：%3")
+    return app::tr("按第 %1 条规则（%2）：%3")
         .arg(rule + 1)
         .arg(QString::fromStdString(r.name), QString::fromStdString(modeText(r.mode)))
         .toStdString();
@@ -194,7 +194,7 @@ std::string RuleService::statusText(std::size_t index) const {
     case RuleState::Holds:
       return trStd("条件成立");
     case RuleState::Settling:
-      return tr("等待 %1 秒").arg(s.secondsLeft).toStdString();
+      return app::tr("等待 %1 秒").arg(s.secondsLeft).toStdString();
     case RuleState::InForce:
       return trStd("条件成立，生效中");
     case RuleState::Overridden:

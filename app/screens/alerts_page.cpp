@@ -121,7 +121,11 @@ QWidget* AlertsPage::buildRules() {
     fields_.back().field->setFixedWidth(90);
     grid->addWidget(fields_.back().field, row, 2);
     grid->addWidget(new QLabel(unit, box), row, 3);
-    if (actions) grid->addWidget(actions, row, 4);
+    if (actions) {
+      grid->addWidget(actions, row, 4);
+      // Made before the field, but read after it: Tab follows the row left to right.
+      QWidget::setTabOrder(fields_.back().field->lineEdit(), actions);
+    }
     ++row;
   };
   AlertMonitor& monitor = AlertMonitor::instance();

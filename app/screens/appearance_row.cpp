@@ -24,6 +24,8 @@ AppearanceRow::AppearanceRow(QWidget* parent)
     : QWidget(parent), choice_(new QComboBox(this)), title_(new QLabel(this)) {
   setObjectName("appearanceTile");
   choice_->setObjectName("appearanceCombo");
+  // Its texts change with the language: the box follows their width.
+  choice_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   setMinimumHeight(56);
   auto* h = new QHBoxLayout(this);
   // The margin of the icon column the other entries have.

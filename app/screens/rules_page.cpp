@@ -250,6 +250,8 @@ void RulesPage::rebuildList() {
   for (Row& r : rows_) {
     list_->removeWidget(r.box);
     r.box->hide();
+    // Nothing finds a row on its way out by name (a lookup by name must meet the new row).
+    for (QObject* o : r.box->findChildren<QObject*>()) o->setObjectName({});
     r.box->deleteLater();
   }
   rows_.clear();

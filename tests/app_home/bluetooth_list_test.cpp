@@ -68,10 +68,10 @@ TEST_F(BluetoothListTest, RowsFollowTheListAndTheConnectedName) {
   const std::vector<Case> cases = {
       {"", {}, {}},
       {"", {{"AA:01", "Cooler-A"}, {"AA:02", ""}}, {"Cooler-A:连接"}},
-      // Two rows of the connected cooler's name both offer the disconnect.
+      // The connected cooler is listed once, though the scan found it too.
       {"Cooler-A",
        {{"AA:01", "Cooler-A"}, {"AA:02", "Cooler-B"}},
-       {"Cooler-A:断开", "Cooler-A:断开", "Cooler-B:连接"}},
+       {"Cooler-A:断开", "Cooler-B:连接"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.connected);
@@ -158,7 +158,7 @@ TEST_F(BluetoothListTest, DisconnectForgetsTheLastModeOnlyWithoutAutoReconnect) 
     global.blueConnectName = "Cooler-A";
     listDevices({{"AA:01", "Cooler-A"}});
     forgetCalls();
-    QTest::mouseClick(buttonOf(1, "disconnectButton"), Qt::LeftButton);
+    QTest::mouseClick(buttonOf(0, "disconnectButton"), Qt::LeftButton);
     pump();
     EXPECT_EQ(calls("disconnect").size(), 1u);
     EXPECT_EQ(global.fan.lastMode, c.lastMode);

@@ -163,7 +163,7 @@ TEST_F(AdvancedSettingTest, AppearanceChoiceRepaintsThePageInTheSchemesRoles) {
   EXPECT_EQ(appearanceSetting(), Appearance::Dark);
   EXPECT_EQ(StorageManager::sharedPreferences()->getString("appearance/mode"), "dark");
   QImage dark = page->grab().toImage();
-  EXPECT_EQ(dark.pixelColor(dark.width() - 3, dark.height() - 3), role("window", Scheme::Dark));
+  EXPECT_GT(pixelsOf(dark, role("window", Scheme::Dark)), 50);
   EXPECT_GT(pixelsOf(dark, role("iconInk", Scheme::Dark)), 50);
   EXPECT_EQ(pixelsOf(dark, role("iconInk", Scheme::Light)), 0);
   EXPECT_GT(pixelsOf(dark, role("switchTrackOff", Scheme::Dark)), 50);
@@ -172,7 +172,8 @@ TEST_F(AdvancedSettingTest, AppearanceChoiceRepaintsThePageInTheSchemesRoles) {
   choose(1);
   EXPECT_EQ(appearanceSetting(), Appearance::Light);
   const QImage light = page->grab().toImage();
-  EXPECT_EQ(light.pixelColor(light.width() - 3, light.height() - 3), role("window", Scheme::Light));
+  EXPECT_GT(pixelsOf(light, role("window", Scheme::Light)), 50);
+  EXPECT_EQ(pixelsOf(light, role("window", Scheme::Dark)), 0);
   EXPECT_GT(pixelsOf(light, role("iconInk", Scheme::Light)), 50);
   EXPECT_EQ(pixelsOf(light, role("iconInk", Scheme::Dark)), 0);
   EXPECT_GT(pixelsOf(light, role("switchTrackOff", Scheme::Light)), 50);

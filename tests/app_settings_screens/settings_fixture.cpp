@@ -73,6 +73,8 @@ void SettingsScreensTest::enter(MyTextField* field, const QString& text) {
 
 void SettingsScreensTest::press(QPushButton* button) {
   ASSERT_NE(button, nullptr);
+  // What a user sees before a click: the widgets a layout shows on its next turn included.
+  QCoreApplication::processEvents();
   ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString();
   QTest::mouseClick(button, Qt::LeftButton);
 }

@@ -121,7 +121,8 @@ class RulesRun : public ::testing::Test {
     static char* argv[] = {name, nullptr};
     app = new QCoreApplication(argc, argv);
     // A bus standing in for the system bus, for the program and dbusmock alike.
-    systemBus = new ChildProcess("dbus-daemon", {"--session", "--print-address=1", "--nofork"});
+    systemBus =
+        new ChildProcess("/usr/bin/dbus-daemon", {"--session", "--print-address=1", "--nofork"});
     ASSERT_TRUE(systemBus->waitForOutput([](const auto& lines) { return !lines.empty(); }, 10s));
     systemAddress = systemBus->outLines().front();
     ::setenv("DBUS_SYSTEM_BUS_ADDRESS", systemAddress.c_str(), 1);

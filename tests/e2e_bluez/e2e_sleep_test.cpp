@@ -81,7 +81,11 @@ bool contains(const std::vector<std::string>& lines, const std::string& text) {
 
 std::size_t commandsOf(FakeBluez& fake, std::uint8_t head) {
   std::size_t n = 0;
-  for (const auto& w : fake.writes(kCooler)) n += !w.empty() && w[0] == head ? 1 : 0;
+  for (const auto& w : fake.writes(kCooler)) {
+    // A block read (head, 0, 0) is a query every new link repeats, not a command.
+    const bool blockRead = w.size() == 3 && w[1] == 0 && w[2] == 0;
+    n += !w.empty() && w[0] == head && !blockRead ? 1 : 0;
+  }
   return n;
 }
 
