@@ -35,16 +35,25 @@ SAN_DEBUG_INFO ?= -g1
 SAN_CMAKE = -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPOLARUNE_BENCH=OFF \
   -DCMAKE_CXX_FLAGS_DEBUG="$(SAN_DEBUG_INFO)" -DCMAKE_C_FLAGS_DEBUG="$(SAN_DEBUG_INFO)" $(CMAKE_FLAGS)
 
+# ASan at -O1, as its authors advise: the tests, many of them whole-program runs, take about
+# half as long as at -O0, for a compile that is hardly slower.
 asan: deps
-	cmake -S . -B build-asan $(SAN_CMAKE) -DPOLARUNE_SANITIZE=address,undefined
+	cmake -S . -B build-asan $(SAN_CMAKE) -DPOLARUNE_SANITIZE=address,undefined \
+	  -DCMAKE_CXX_FLAGS_DEBUG="$(SAN_DEBUG_INFO) -O1" -DCMAKE_C_FLAGS_DEBUG="$(SAN_DEBUG_INFO) -O1"
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure --timeout 600 -j $(JOBS) -LE no-asan
+
+# die_after_fork=0: QProcess starts its children with clone(CLONE_VM|CLONE_VFORK), so the
+# child runs in the parent's memory until it execs, and TSan's after-fork bookkeeping made
+# there lands in the parent, which TSan then kills at its next new thread. The child only
+# execs, so there is nothing for TSan to guard against.
+TSAN_RUN_OPTIONS = suppressions=$(CURDIR)/sanitizers/tsan.supp halt_on_error=1 second_deadlock_stack=1 die_after_fork=0
 
 tsan: deps
 	cmake -S . -B build-tsan $(SAN_CMAKE) -DPOLARUNE_SANITIZE=thread \
 	  -DCMAKE_CXX_FLAGS_DEBUG="$(SAN_DEBUG_INFO) -O1" -DCMAKE_C_FLAGS_DEBUG="$(SAN_DEBUG_INFO) -O1"
 	cmake --build build-tsan -j $(JOBS) --target threaded-tests
-	cd build-tsan && TSAN_OPTIONS="suppressions=$(CURDIR)/sanitizers/tsan.supp halt_on_error=1 second_deadlock_stack=1" \
+	cd build-tsan && TSAN_OPTIONS="$(TSAN_RUN_OPTIONS)" \
 	  ctest --output-on-failure --timeout 600 -j $(JOBS) -L threads
 
 bench: deps

@@ -29,13 +29,15 @@ function(_polarune_pch target)
   target_precompile_headers(${target} PRIVATE ${ARGN})
 endfunction()
 
-# Sets <out>_widgets and <out>_core to whether <target> links Qt Widgets / Qt Core, directly
-# or through the libraries it links (whose usage requirements it then carries).
+# Sets <out>_widgets, <out>_core and <out>_gtest to whether <target> links Qt Widgets, Qt
+# Core / GoogleTest, directly or through the libraries it links (whose usage requirements it
+# then carries).
 function(_polarune_links_qt target out)
   set(seen "")
   set(queue ${target})
   set(widgets OFF)
   set(core OFF)
+  set(gtest OFF)
   while(queue)
     list(POP_FRONT queue t)
     if(t IN_LIST seen OR NOT TARGET ${t})
@@ -46,6 +48,8 @@ function(_polarune_links_qt target out)
       set(widgets ON)
     elseif(t STREQUAL "Qt6::Core")
       set(core ON)
+    elseif(t MATCHES "^GTest::")
+      set(gtest ON)
     endif()
     get_target_property(imported ${t} IMPORTED)
     set(libs "")
@@ -68,6 +72,7 @@ function(_polarune_links_qt target out)
   endwhile()
   set(${out}_widgets ${widgets} PARENT_SCOPE)
   set(${out}_core ${core} PARENT_SCOPE)
+  set(${out}_gtest ${gtest} PARENT_SCOPE)
 endfunction()
 
 # Every executable defined under <dir> and its subfolders.
@@ -141,6 +146,11 @@ function(polarune_precompile_headers)
       continue()
     endif()
     _polarune_links_qt(${t} qt)
+    # The shared headers were made with GoogleTest's macros (GTEST_HAS_PTHREAD): a program
+    # without GoogleTest (a tool the tests run) could not load them and parses as usual.
+    if(NOT qt_gtest)
+      continue()
+    endif()
     if(qt_widgets)
       target_precompile_headers(${t} REUSE_FROM polarune_pch_tests_qt_widgets)
     elseif(qt_core)
