@@ -176,7 +176,10 @@ extern "C" int PolaruneAppMain(const polarune::engine::AppContext* context) {
         eventBus.on<SettingsImportedEvent>([](const SettingsImportedEvent&) {
           if (PreferenceStore* store = StorageManager::sharedPreferences()) {
             AlertMonitor::instance().setSettings(AlertSettings::load(*store));
+            AlertMonitor::instance().setCommands(AlertCommands::load(*store));
           }
+          rules::RuleService::instance().reload();
+          MetricsService::instance().settingsChanged();
           auto& history = history::HistoryService::instance();
           const bool recording = history.store() != nullptr;
           if (history::HistoryService::enabledSetting() != recording) {

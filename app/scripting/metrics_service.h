@@ -38,6 +38,11 @@ class MetricsService {
   static int portSetting();
   void setServe(bool on);
   void setPort(int port);
+  // The settings were changed behind the service's back (an imported setup): serve as they
+  // now say.
+  void settingsChanged() {
+    if (started_) apply();
+  }
 
   // The running endpoint, or nullptr (tests read its port).
   const MetricsServer* server() const { return server_.get(); }

@@ -1,12 +1,14 @@
 #pragma once
 // The program's own settings that travel in an exported setup: every block of the preference
-// store outside "KConfig" (alerts, background, history, scripting, applied-state watch,
-// appearance), each key with the JSON type and the values it accepts. Only keys listed here
+// store outside "KConfig" (alerts with their sounds and commands, background, history,
+// scripting, the metrics endpoint, applied-state watch, appearance, rules), each key with the
+// JSON type and the values it accepts. Only keys listed here
 // are written or read: the login token ("KUser"), the machine's identity ("serialNumber") and
 // the account server's address ("KServerUrl", where passwords are sent) never travel.
 //
 // A block added to the store later joins this list with its keys, so it is exported, and an
 // import checks its values like the others'.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +18,7 @@
 namespace polarune::app {
 
 struct PreferenceField {
-  enum class Kind { Flag, Number, Choice };
+  enum class Kind { Flag, Number, Choice, Json };
 
   std::string key;
   Kind kind = Kind::Flag;
@@ -31,6 +33,14 @@ struct PreferenceField {
   bool nullable = false;
   // Choice: the accepted texts.
   std::vector<std::string> choices;
+  // Json: a stored JSON text (a list of rules, a command's argument list) that travels as the
+  // JSON value itself. `check` turns a value into the text to store, or says why it cannot
+  // (the same reading the program applies to the stored text); "" stores nothing.
+  std::function<std::optional<std::string>(const nlohmann::ordered_json&, std::string& why)>
+      check;
+  // Json: what an export writes for the stored text, when that is not simply its value (the
+  // usable rules of a list that also holds broken ones).
+  std::function<std::optional<nlohmann::ordered_json>(const std::string& stored)> exported;
 
   // The stored text as a JSON value; nullopt for a text this field would not accept (a
   // hand-edited file), which is then not exported.

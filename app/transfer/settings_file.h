@@ -27,7 +27,9 @@ class PreferenceStore;
 
 inline constexpr const char* kSettingsFileFormat = "polarune-settings";
 inline constexpr int kSettingsFileVersion = 1;
-inline constexpr int kSettingsFileRevision = 0;
+// Revision 1 added the alerts' sounds and commands, the metrics endpoint and the rules; a
+// program of revision 0 reports those keys and skips them when its user accepts.
+inline constexpr int kSettingsFileRevision = 1;
 inline constexpr std::size_t kSettingsFileMaxBytes = 1024 * 1024;
 inline constexpr int kSettingsFileMaxDepth = 8;
 

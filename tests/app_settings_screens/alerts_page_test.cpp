@@ -1,6 +1,7 @@
 // The alerts page opened from the advanced settings: switches and thresholds stored under
 // "alerts/", refused input that keeps the old value, and the log and the status bar's marker
-// following the alerts as the control reports readings.
+// following the alerts as the control reports readings; a rule's actions page storing its
+// sound and commands as typed.
 #include "screens/alerts_page.h"
 #include "alerts/alert_log.h"
 #include "alerts/alert_monitor.h"
@@ -10,10 +11,12 @@
 #include "components/bottom_bar.h"
 #include "control/control_signals.h"
 #include "screens/advanced_setting.h"
+#include "screens/alert_actions_page.h"
 #include "settings_fixture.h"
 
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QTest>
 
 namespace polarune::app {
@@ -180,4 +183,54 @@ TEST_F(AlertsPageTest, LogLinesNameUnitsAndTheLimit) {
 }
 
 }  // namespace
+// A rule's actions page: the sound switch and the commands are stored as typed (one argument
+// per line, nothing split), a program that is not a full path is refused where it was typed,
+// and Test runs the command as typed and says how it ended.
+TEST_F(AlertsPageTest, ActionsPageStoresTheSoundAndCommandsAsTyped) {
+  AlertsPage* page = openFromAdvancedSettings();
+  ASSERT_NE(page, nullptr);
+  press(child<QPushButton>(page, "cpuHotActionsButton"));
+  auto* actions = window->findChild<AlertActionsPage*>("alertActionsPage");
+  ASSERT_NE(actions, nullptr);
+  QTest::mouseClick(child<ToggleSwitch>(actions, "soundSwitch"), Qt::LeftButton);
+  auto* program = child<QLineEdit>(actions, "raiseProgramField");
+  auto* arguments = child<QPlainTextEdit>(actions, "raiseArgumentsField");
+  auto* notice = child<QLabel>(actions, "alertActionsNotice");
+
+  program->setText("notify-send");
+  press(child<QPushButton>(actions, "saveButton"));
+  EXPECT_TRUE(notice->isVisible());
+  EXPECT_EQ(stored("alertCommands/cpu-hot/raise"), std::nullopt);
+
+  program->setText("/bin/echo");
+  arguments->setPlainText("two words\n\n$(touch x); \"q\"\n");
+  press(child<QPushButton>(actions, "saveButton"));
+  EXPECT_EQ(stored("alertCommands/cpu-hot/raise"),
+            R"(["/bin/echo","two words","","$(touch x); \"q\""])");
+  EXPECT_EQ(stored("alertCommands/cpu-hot/recovery"), "");
+  EXPECT_EQ(stored("alerts/cpu-hot/sound"), "true");
+  EXPECT_EQ(AlertMonitor::instance().commands().of(AlertRule::CpuHot).raise,
+            (AlertCommand{"/bin/echo", "two words", "", "$(touch x); \"q\""}));
+
+  // Opened again, it shows what is stored; Test runs what is typed.
+  press(child<QPushButton>(page, "cpuHotActionsButton"));
+  waitFor([&] { return window->findChildren<AlertActionsPage*>().size() == 1; });
+  actions = window->findChild<AlertActionsPage*>("alertActionsPage");
+  program = child<QLineEdit>(actions, "raiseProgramField");
+  EXPECT_EQ(program->text(), "/bin/echo");
+  EXPECT_EQ(child<QPlainTextEdit>(actions, "raiseArgumentsField")->toPlainText(),
+            "two words\n\n$(touch x); \"q\"");
+  auto* result = child<QLabel>(actions, "testResultLabel");
+  program->setText("/nonexistent/polarune-program");
+  press(child<QPushButton>(actions, "testButton"));
+  EXPECT_TRUE(result->text().contains("命令无法启动")) << result->text().toStdString();
+  program->setText("/bin/echo");
+  press(child<QPushButton>(actions, "testButton"));
+  waitFor([&] { return result->text().contains("命令已完成"); });
+  EXPECT_TRUE(result->text().contains("two words")) << result->text().toStdString();
+  // Testing stored nothing.
+  EXPECT_EQ(stored("alertCommands/cpu-hot/raise"),
+            R"(["/bin/echo","two words","","$(touch x); \"q\""])");
+}
+
 }  // namespace polarune::app

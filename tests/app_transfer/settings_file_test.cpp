@@ -7,6 +7,7 @@
 #include "common/global.h"
 #include "common/storage_manager.h"
 #include "sandbox.h"
+#include "rules/rule_settings.h"
 #include "transfer/preference_fields.h"
 #include "transfer/settings_files_on_disk.h"
 #include "transfer/settings_import.h"
@@ -53,6 +54,18 @@ std::string unusualValue(const PreferenceField& f) {
     }
     case PreferenceField::Kind::Choice:
       return f.choices.back();
+    case PreferenceField::Kind::Json:
+      if (f.key == "rules/list") {
+        // As the store keeps it: the canonical text of a parsed list.
+        return polarune::app::rules::RuleSettings::listText(
+            polarune::app::rules::RuleSettings::parseList(
+                R"([{"name": "Night", "enabled": true, "mode": "document",
+                     "when": {"time": {"from": "22:00", "to": "07:00"}}},
+                    {"name": "Games", "enabled": false, "mode": "entertainment",
+                     "when": {"programs": ["steam"]}}])",
+                [](const std::string& line) { ADD_FAILURE() << line; }));
+      }
+      return json::array({"/usr/bin/logger", "-t", "polarune", f.key}).dump();
   }
   return {};
 }
@@ -141,7 +154,8 @@ TEST(SettingsFileTest, ImportListsWhatItChanges) {
   const std::string path = box.path("in.json");
   writeAll(path, R"({"format": "polarune-settings", "version": 1, "revision": 0,
     "settings": {"schemeIndex": 1},
-    "preferences": {"history/enabled": false, "appearance/mode": "dark"}})");
+    "preferences": {"history/enabled": false, "appearance/mode": "dark",
+                    "alertCommands/cpu-hot/raise": ["/usr/bin/logger", "hot; rm -rf ~"]}})");
   const SettingsImport import = importOf(path);
   std::map<std::string, std::pair<std::string, std::string>> changes;
   for (const auto& c : import.changes) changes[c.field] = {c.before, c.after};
@@ -150,6 +164,9 @@ TEST(SettingsFileTest, ImportListsWhatItChanges) {
             std::make_pair(std::string("true"), std::string("false")));
   EXPECT_EQ(changes["preferences.appearance/mode"],
             std::make_pair(std::string(), std::string("\"dark\"")));
+  // A command is shown whole, each argument as it will be passed, before anything runs it.
+  EXPECT_EQ(changes["preferences.alertCommands/cpu-hot/raise"],
+            std::make_pair(std::string(), std::string(R"(["/usr/bin/logger","hot; rm -rf ~"])")));
 }
 
 struct BadFile {
@@ -202,6 +219,18 @@ TEST(SettingsFileTest, BadFilesAreRefusedNamingTheFieldAndChangeNothing) {
        "preferences.KServerUrl"},
       {"machine identity", fileWith(R"("preferences": {"serialNumber": "x"})"),
        "preferences.serialNumber"},
+      {"command through a relative path",
+       fileWith(R"("preferences": {"alertCommands/cpu-hot/raise": ["sh", "-c", "x"]})"),
+       "preferences.alertCommands/cpu-hot/raise"},
+      {"command as one string",
+       fileWith(R"("preferences": {"alertCommands/cpu-hot/raise": "/bin/sh -c x"})"),
+       "preferences.alertCommands/cpu-hot/raise"},
+      {"rule that cannot be used",
+       fileWith(R"("preferences": {"rules/list": [{"name": "X", "mode": "turbo",
+                                                   "when": {"programs": ["a"]}}]})"),
+       "preferences.rules/list"},
+      {"settle time out of range", fileWith(R"("preferences": {"rules/settleSeconds": 601})"),
+       "preferences.rules/settleSeconds"},
       {"unknown top-level key", fileWith(R"("extra": 1)"), "\"extra\""},
       {"over 1 MiB", fileWith(R"("pad": ")" + std::string(kSettingsFileMaxBytes, 'x') + "\""),
        "larger than 1 MiB"},

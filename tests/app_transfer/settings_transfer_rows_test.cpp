@@ -51,7 +51,7 @@ class SettingsTransferRowsTest : public ::testing::Test {
   SettingsTransferRows rows_;
 };
 
-constexpr const char* kFile = R"({"format": "polarune-settings", "version": 1, "revision": 1,
+constexpr const char* kFile = R"({"format": "polarune-settings", "version": 1, "revision": 2,
   "settings": {"schemeIndex": 2}, "preferences": {"history/enabled": false, "later/key": 1}})";
 
 TEST_F(SettingsTransferRowsTest, ImportShowsTheChangesAndAppliesOnlyWhenConfirmed) {
