@@ -45,24 +45,27 @@ double gapAfter(const history::RangeData& data) {
 
 QVector<Span> sleepSpans(const std::vector<history::Event>& events, double fromMs, double toMs) {
   QVector<Span> spans;
-  // A night that began before the shown range starts at its left edge.
-  std::optional<double> asleepAt;
+  // A night that began before the shown range starts at its left edge. (A plain flag and
+  // time rather than an optional: GCC's -O2 warns of the optional's value as maybe unset.)
+  bool asleep = false;
+  double asleepAt = 0;
   bool seenAny = false;
   for (const history::Event& e : events) {
     const double t = static_cast<double>(e.timeMs);
     if (e.kind == "asleep") {
-      if (!asleepAt) asleepAt = t;
+      if (!asleep) asleepAt = t;
+      asleep = true;
       seenAny = true;
     } else if (e.kind == "awake") {
-      const double from = asleepAt ? *asleepAt : (seenAny ? t : fromMs);
+      const double from = asleep ? asleepAt : (seenAny ? t : fromMs);
       if (t > from) spans.push_back({from, t, palette::kSleepBand, app::tr("睡眠")});
-      asleepAt.reset();
+      asleep = false;
       seenAny = true;
     }
   }
   // Still asleep as far as the history knows (the program ended during the night).
-  if (asleepAt && toMs > *asleepAt) {
-    spans.push_back({*asleepAt, toMs, palette::kSleepBand, app::tr("睡眠")});
+  if (asleep && toMs > asleepAt) {
+    spans.push_back({asleepAt, toMs, palette::kSleepBand, app::tr("睡眠")});
   }
   return spans;
 }

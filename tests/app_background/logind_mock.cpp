@@ -8,6 +8,11 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 namespace polarune::test {
 
 namespace {
@@ -27,9 +32,14 @@ bool waitUntil(const std::function<bool()>& done, const std::function<void()>& p
 }
 
 LogindMock::LogindMock() {
-  daemon_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
-  if (!daemon_.waitForStarted(5000) || !daemon_.waitForReadyRead(5000)) return;
-  address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
+  try {
+    daemon_ = std::make_unique<testing::ChildProcess>(std::vector<std::string>{
+        "/usr/bin/dbus-daemon", "--session", "--nofork", "--print-address=1"});
+  } catch (const std::exception&) {
+    return;
+  }
+  address_ = QString::fromStdString(daemon_->readLine(std::chrono::seconds(5)).value_or(""))
+                 .trimmed();
   if (address_.isEmpty()) return;
   ready_ = startLogind();
 }
@@ -37,9 +47,7 @@ LogindMock::LogindMock() {
 LogindMock::~LogindMock() {
   stopLogind();
   QDBusConnection::disconnectFromBus(kClient);
-  daemon_.terminate();
-  if (!daemon_.waitForFinished(3000)) daemon_.kill();
-  daemon_.waitForFinished(1000);
+  daemon_.reset();
 }
 
 QDBusConnection LogindMock::connect(const QString& name) const {
@@ -47,12 +55,15 @@ QDBusConnection LogindMock::connect(const QString& name) const {
 }
 
 bool LogindMock::startLogind() {
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("DBUS_SYSTEM_BUS_ADDRESS", address_);
-  mock_.setProcessEnvironment(env);
-  mock_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  mock_.start("/usr/bin/python3", {"-m", "dbusmock", "--system", "--template", "logind"});
-  if (!mock_.waitForStarted(5000)) return false;
+  try {
+    mock_ = std::make_unique<testing::ChildProcess>(
+        // Its log of calls would otherwise fill the unread pipe of its standard output.
+        std::vector<std::string>{"/usr/bin/python3", "-m", "dbusmock", "--system", "--template",
+                                 "logind", "--logfile", "/dev/null"},
+        std::vector<std::string>{"DBUS_SYSTEM_BUS_ADDRESS=" + address_.toStdString()});
+  } catch (const std::exception&) {
+    return false;
+  }
   QDBusConnection client = connect(kClient);
   return waitUntil(
       [&client] {
@@ -61,12 +72,7 @@ bool LogindMock::startLogind() {
       [] {}, 20000);
 }
 
-void LogindMock::stopLogind() {
-  if (mock_.state() == QProcess::NotRunning) return;
-  mock_.terminate();
-  if (!mock_.waitForFinished(3000)) mock_.kill();
-  mock_.waitForFinished(1000);
-}
+void LogindMock::stopLogind() { mock_.reset(); }
 
 int LogindMock::polaruneLocks() {
   QDBusMessage call =

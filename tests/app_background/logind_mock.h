@@ -3,11 +3,17 @@
 // real dbus-daemon child. Its Inhibit hands out a real pipe descriptor and ListInhibitors
 // shows the locks still held; PrepareForSleep is emitted from the mock's own connection, as
 // logind would.
+//
+// Both children are started with posix_spawn, not QProcess: QProcess's child runs in this
+// process's memory until it execs (clone with CLONE_VM), where ThreadSanitizer's bookkeeping
+// for it overwrites this process's own and every report after it is unreliable.
 #include <QDBusConnection>
-#include <QProcess>
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+#include "child_process.h"
 
 namespace polarune::test {
 
@@ -36,8 +42,8 @@ class LogindMock {
   bool startLogind();
 
  private:
-  QProcess daemon_;
-  QProcess mock_;
+  std::unique_ptr<testing::ChildProcess> daemon_;
+  std::unique_ptr<testing::ChildProcess> mock_;
   QString address_;
   bool ready_ = false;
 };

@@ -60,7 +60,10 @@ class SleepHandOverTest : public HomeTest {
     options.nowMs = [this] { return 1'750'000'000'000 + clock.elapsed().count(); };
     history::HistoryService::instance().start(options);
     AlertMonitor& alerts = AlertMonitor::instance();
-    alerts.start(nullptr, AlertMonitorOptions{"", false});
+    AlertMonitorOptions quiet;
+    quiet.logPath = "";  // the log in memory
+    quiet.notify = false;
+    alerts.start(nullptr, quiet);
     alerts.now = [this] { return clock.now(); };
     AlertSettings on = alerts.settings();
     on.of(AlertRule::LinkLost).enabled = true;
