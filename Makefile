@@ -44,9 +44,10 @@ asan: deps
 	cd build-asan && ctest --output-on-failure --timeout 600 -j $(JOBS) -LE no-asan
 
 # die_after_fork=0: QProcess starts its children with clone(CLONE_VM|CLONE_VFORK), so the
-# child runs in the parent's memory until it execs, and TSan's after-fork bookkeeping made
-# there lands in the parent, which TSan then kills at its next new thread. The child only
-# execs, so there is nothing for TSan to guard against.
+# child runs in this process's memory until it execs, and TSan's after-fork bookkeeping done
+# there lands in this process, which TSan would then kill at its next new thread. The
+# program's own children (alert commands) only exec; a test that starts helpers and needs
+# TSan's records intact afterwards starts them with posix_spawn (tests/bluez/support).
 TSAN_RUN_OPTIONS = suppressions=$(CURDIR)/sanitizers/tsan.supp halt_on_error=1 second_deadlock_stack=1 die_after_fork=0
 
 tsan: deps
