@@ -36,8 +36,7 @@ struct PreferenceField {
   // Json: a stored JSON text (a list of rules, a command's argument list) that travels as the
   // JSON value itself. `check` turns a value into the text to store, or says why it cannot
   // (the same reading the program applies to the stored text); "" stores nothing.
-  std::function<std::optional<std::string>(const nlohmann::ordered_json&, std::string& why)>
-      check;
+  std::function<std::optional<std::string>(const nlohmann::ordered_json&, std::string& why)> check;
   // Json: what an export writes for the stored text, when that is not simply its value (the
   // usable rules of a list that also holds broken ones).
   std::function<std::optional<nlohmann::ordered_json>(const std::string& stored)> exported;

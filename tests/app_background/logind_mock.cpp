@@ -38,8 +38,8 @@ LogindMock::LogindMock() {
   } catch (const std::exception&) {
     return;
   }
-  address_ = QString::fromStdString(daemon_->readLine(std::chrono::seconds(5)).value_or(""))
-                 .trimmed();
+  address_ =
+      QString::fromStdString(daemon_->readLine(std::chrono::seconds(5)).value_or("")).trimmed();
   if (address_.isEmpty()) return;
   ready_ = startLogind();
 }

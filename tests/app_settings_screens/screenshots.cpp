@@ -1,17 +1,21 @@
 // Renders the login and registration forms and the settings pages to PNG, in Chinese and
-// English, for review: app_settings_screens_shots <output folder>. Forms and sub-pages are
+// English, light and dark (<name>_<lang>.png, <name>_dark_<lang>.png), for review:
+// app_settings_screens_shots <output folder>. Forms and sub-pages are
 // drawn over an 840 x 720 window; the settings tab at the home page's tab area (840 x 505).
 #include "alerts/alert_monitor.h"
 #include "common/global.h"
 #include "common/my_localizations.h"
 #include "components/app_style.h"
+#include "components/colour_scheme.h"
 #include "components/dialogs.h"
 #include "components/login_page.h"
 #include "components/pop_route.h"
 #include "components/register_page.h"
 #include "components/util_push.h"
 #include "screens/advanced_setting.h"
+#include "screens/alert_actions_page.h"
 #include "screens/alerts_page.h"
+#include "screens/rules_page.h"
 #include "screens/sync_config_page.h"
 #include "screens/system_info_page.h"
 
@@ -48,18 +52,23 @@ void settle() {
 
 void render(const QString& folder, const QString& name, QSize size,
             const std::function<void(QWidget* window)>& fill) {
-  for (const char* lang : {"zh", "en"}) {
-    Global::instance().config.langCode = lang;
-    QWidget window;
-    window.resize(size);
-    window.setAutoFillBackground(true);
-    fill(&window);
-    window.show();
-    settle();
-    const QString file = QDir(folder).filePath(name + "_" + lang + ".png");
-    window.grab().save(file);
-    std::printf("%s\n", file.toUtf8().constData());
+  for (const auto scheme : {palette::Scheme::Light, palette::Scheme::Dark}) {
+    ColourScheme::instance().apply(scheme);
+    const QString tone = scheme == palette::Scheme::Dark ? "_dark_" : "_";
+    for (const char* lang : {"zh", "en"}) {
+      Global::instance().config.langCode = lang;
+      QWidget window;
+      window.resize(size);
+      window.setAutoFillBackground(true);
+      fill(&window);
+      window.show();
+      settle();
+      const QString file = QDir(folder).filePath(name + tone + lang + ".png");
+      window.grab().save(file);
+      std::printf("%s\n", file.toUtf8().constData());
+    }
   }
+  ColourScheme::instance().apply(palette::Scheme::Light);
 }
 
 void fillTab(QWidget* window, QWidget* page) {
@@ -135,5 +144,8 @@ int main(int argc, char** argv) {
     edit->setText("abc");
     emit edit->returnPressed();
   });
+  render(out, "alert_actions", full,
+         [](QWidget* w) { pushPage(w, new AlertActionsPage(AlertRule::CpuHot)); });
+  render(out, "rules", full, [](QWidget* w) { pushPage(w, new RulesPage); });
   return 0;
 }

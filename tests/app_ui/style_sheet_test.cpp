@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 using namespace polarune::app;
 
@@ -49,6 +51,27 @@ TEST(StyleSheetTest, WidgetsTakeTheirRolesColours) {
     setStyleRole(&label, role);
     label.ensurePolished();
     EXPECT_EQ(label.palette().color(QPalette::WindowText), colour) << role;
+  }
+}
+
+// A button is measured without focus; its focus ring must not eat into the label, or a
+// tight English label ("Add rule") is clipped as soon as the button gets the keyboard: with
+// and without focus, the style asks the same room around the same label.
+TEST(StyleSheetTest, TheFocusRingLeavesTheLabelItsRoom) {
+  for (const char* role : {"primary", "primaryCompact", "secondary", "actionLink"}) {
+    SCOPED_TRACE(role);
+    QPushButton button("Add rule");
+    setStyleRole(&button, role);
+    button.ensurePolished();
+    auto needed = [&button](bool focus) {
+      QStyleOptionButton option;
+      option.initFrom(&button);
+      option.text = button.text();
+      option.state.setFlag(QStyle::State_HasFocus, focus);
+      const QSize label = button.fontMetrics().size(Qt::TextShowMnemonic, button.text());
+      return button.style()->sizeFromContents(QStyle::CT_PushButton, &option, label, &button);
+    };
+    EXPECT_EQ(needed(true), needed(false));
   }
 }
 
