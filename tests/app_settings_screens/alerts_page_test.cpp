@@ -220,6 +220,10 @@ TEST_F(AlertsPageTest, ActionsPageStoresTheSoundAndCommandsAsTyped) {
   EXPECT_EQ(program->text(), "/bin/echo");
   EXPECT_EQ(child<QPlainTextEdit>(actions, "raiseArgumentsField")->toPlainText(),
             "two words\n\n$(touch x); \"q\"");
+#ifndef __SANITIZE_THREAD__
+  // Not under ThreadSanitizer: QProcess's child runs in this process's memory until it execs
+  // and leaves TSan's records of the test's own threads unreliable (app_alerts_actions_test,
+  // outside the TSan set, runs commands the same way).
   auto* result = child<QLabel>(actions, "testResultLabel");
   program->setText("/nonexistent/polarune-program");
   press(child<QPushButton>(actions, "testButton"));
@@ -231,6 +235,7 @@ TEST_F(AlertsPageTest, ActionsPageStoresTheSoundAndCommandsAsTyped) {
   // Testing stored nothing.
   EXPECT_EQ(stored("alertCommands/cpu-hot/raise"),
             R"(["/bin/echo","two words","","$(touch x); \"q\""])");
+#endif
 }
 
 }  // namespace polarune::app
