@@ -96,16 +96,23 @@ void ControlLoop::tick() {
   // without a frame while connected mean the link is gone even if the bridge never said so.
   global.cmdCount.push_back(1);
   if (global.cmdCount.size() >= kWatchdogTicks && !global.blueConnectName.empty()) {
-    global.cmdCount.clear();
     const std::string dropped = global.blueConnectName;
-    native.disConnect();
-    // The cooler tells its firmware numbers once per connection, and that frame can be lost
-    // (a connection made while the cooler is silent): kept for the same cooler's return, as
-    // they pick the frame its ambient and water readings come from.
-    firmwareOf_ = {dropped, global.fan.firmwareVersion1, global.fan.firmwareVersion2};
-    global.fan = Fan();
+    dropSilentLink();
     ControlSignals::instance().watchdogDrop.publish(WatchdogDrop{dropped});
   }
+}
+
+void ControlLoop::dropSilentLink() {
+  Global& global = Global::instance();
+  if (global.blueConnectName.empty()) return;
+  global.cmdCount.clear();
+  const std::string dropped = global.blueConnectName;
+  NativeMethod::instance().disConnect();
+  // The cooler tells its firmware numbers once per connection, and that frame can be lost
+  // (a connection made while the cooler is silent): kept for the same cooler's return, as
+  // they pick the frame its ambient and water readings come from.
+  firmwareOf_ = {dropped, global.fan.firmwareVersion1, global.fan.firmwareVersion2};
+  global.fan = Fan();
 }
 
 void ControlLoop::cpuHandler(double t) {

@@ -48,6 +48,10 @@ class ControlLoop {
   // auto-connect does); the next try waits the usual pause. False when auto-connect is off
   // or names no cooler.
   bool reconnectNow();
+  // Drops a link that sends nothing, as the watchdog does after 15 s: the bridge is told to
+  // disconnect and the cooler's readings are cleared (its firmware numbers kept for its
+  // return). Nothing when no cooler is connected.
+  void dropSilentLink();
 
   // One tick of the loop; the timer calls it.
   void tick();

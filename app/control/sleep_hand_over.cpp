@@ -73,6 +73,21 @@ void SleepHandOver::start(QDBusConnection bus) {
   graceTimer_ = std::make_unique<QTimer>();
   graceTimer_->setSingleShot(true);
   QObject::connect(graceTimer_.get(), &QTimer::timeout, [this] { handle(SleepEvent::GraceOver); });
+  statusTimer_ = std::make_unique<QTimer>();
+  statusTimer_->setSingleShot(true);
+  QObject::connect(statusTimer_.get(), &QTimer::timeout, [this] {
+    // Still no status: the bridge's "connected" was left over from before the sleep (the
+    // adapter went down with the machine and nobody said so). Drop it now rather than when
+    // the watchdog would, 15 s on, and connect again.
+    if (memory_.phase != SleepPhase::Reconnecting) return;
+    ControlLoop* loop = Controller::instance().loop();
+    if (!loop) return;
+    LogUtil::info("wake: no status from " + Global::instance().blueConnectName + " within " +
+                  std::to_string(kStatusAfterWake.count() / 1000) + " s; the link is gone");
+    loop->dropSilentLink();
+    loop->onDisConnected();
+    reconnectAfterWake();
+  });
   subscriptions_.push_back(watch_->prepareForSleep.listen(
       [this](const bool& sleeping) { handle(sleeping ? SleepEvent::Sleep : SleepEvent::Wake); }));
   ControlSignals& control = ControlSignals::instance();
@@ -96,6 +111,7 @@ void SleepHandOver::stop() {
   subscriptions_.clear();
   answerTimer_.reset();
   graceTimer_.reset();
+  statusTimer_.reset();
   watch_.reset();
   memory_ = SleepMemory();
   showPhase();
@@ -152,7 +168,10 @@ void SleepHandOver::act(const SleepActions& a) {
     graceTimer_->start(std::chrono::milliseconds(static_cast<long long>(seconds * 1000)));
   }
   if (a.restoreMode) restore(*a.restoreMode);
-  if (memory_.phase != SleepPhase::Reconnecting && graceTimer_) graceTimer_->stop();
+  if (memory_.phase != SleepPhase::Reconnecting) {
+    if (graceTimer_) graceTimer_->stop();
+    if (statusTimer_) statusTimer_->stop();
+  }
 }
 
 void SleepHandOver::checkLink() {
@@ -165,18 +184,25 @@ void SleepHandOver::checkLink() {
     if (!loop) return;
     if (name && !name->empty() && *name == global.blueConnectName) {
       LogUtil::info("wake: the link to " + *name + " survived; waiting for its status");
+      if (statusTimer_) statusTimer_->start(kStatusAfterWake);
       return;
     }
     if (!global.blueConnectName.empty()) {
       LogUtil::info("wake: the link to " + global.blueConnectName + " did not survive the sleep");
       loop->onDisConnected();
     }
-    if (loop->reconnectNow()) {
-      LogUtil::info("wake: reconnecting " + global.config.autoConnectName());
-    } else {
-      LogUtil::info("wake: auto-connect is off; the cooler stays disconnected");
-    }
+    reconnectAfterWake();
   });
+}
+
+void SleepHandOver::reconnectAfterWake() {
+  ControlLoop* loop = Controller::instance().loop();
+  if (!loop) return;
+  if (loop->reconnectNow()) {
+    LogUtil::info("wake: reconnecting " + Global::instance().config.autoConnectName());
+  } else {
+    LogUtil::info("wake: auto-connect is off; the cooler stays disconnected");
+  }
 }
 
 void SleepHandOver::restore(int mode) {

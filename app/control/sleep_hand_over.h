@@ -33,6 +33,9 @@ class SleepHandOver {
   // The longest the hand-over waits for the cooler's answer before the lock goes (less when
   // logind allows less).
   static constexpr std::chrono::milliseconds kAnswerLimit{800};
+  // A cooler sends its status about once a second: a link the bridge still calls connected
+  // after wake but that sends none for this long is taken as gone.
+  static constexpr std::chrono::milliseconds kStatusAfterWake{3000};
 
   static SleepHandOver& instance();
 
@@ -58,6 +61,7 @@ class SleepHandOver {
   SleepFacts facts() const;
   void act(const SleepActions& actions);
   void checkLink();
+  void reconnectAfterWake();
   void restore(int mode);
 
   void showPhase();
@@ -69,6 +73,8 @@ class SleepHandOver {
   // One of each, started again rather than added, so a hundred nights leave no timer behind.
   std::unique_ptr<QTimer> answerTimer_;
   std::unique_ptr<QTimer> graceTimer_;
+  // After wake, how long a link the bridge still calls connected has to send its status.
+  std::unique_ptr<QTimer> statusTimer_;
   // Each hand-over's answer carries the sleep it belongs to: a late one from an earlier
   // night changes nothing.
   int sleeps_ = 0;

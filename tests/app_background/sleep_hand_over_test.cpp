@@ -199,6 +199,28 @@ TEST_F(SleepHandOverTest, HandsOverBeforeSleepAndTakesTheCoolerBackAfterWake) {
   EXPECT_GE(spans[0].to - spans[0].from, 8.0 * 3600 * 1000);
 }
 
+// The adapter went down with the machine and nobody told the bridge: it still calls the
+// cooler connected after wake. No status within a few seconds, so the link is dropped and the
+// cooler connected again then, not when the watchdog would notice 15 s on.
+TEST_F(SleepHandOverTest, ALinkTheBridgeStillCallsConnectedButThatIsSilentIsDroppedAtOnce) {
+  sleep();
+  forgetCalls();
+  wake();
+  EXPECT_EQ(phase(), SleepPhase::Reconnecting);
+  EXPECT_TRUE(calls("connect").empty());
+  ASSERT_TRUE(
+      test::waitUntil([this] { return !calls("connect").empty(); }, [this] { pump(); }, 10000));
+  EXPECT_EQ(calls("disconnect").size(), 1u);
+  EXPECT_EQ(calls("connect").size(), 1u);
+  EXPECT_EQ(calls("connect")[0].argument, kCooler);
+  EXPECT_TRUE(AlertMonitor::instance().activeIds().empty());
+
+  sendConnected(kCooler);
+  sendStatus(kHandOver + 1);
+  EXPECT_EQ(phase(), SleepPhase::Awake);
+  EXPECT_EQ(global.fan.lastMode, 4);
+}
+
 TEST_F(SleepHandOverTest, ALinkThatDoesNotComeBackRaisesLinkLostAfterItsGraceFromWake) {
   sleep();
   dropLink();
