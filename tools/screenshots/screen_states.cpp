@@ -56,7 +56,8 @@ void showDefaultBanners(QWidget* home, int index) {
 void connectedCooler() {
   Global& g = Global::instance();
   g.blueConnectName = "Polarune-X1";
-  g.scanResultList = {"Polarune-X1", "Polarune-X1", "Polarune-S2", "Polarune-Classic"};
+  // As the control loop builds it: the connected cooler first, once, though the scan found it.
+  g.scanResultList = {"Polarune-X1", "Polarune-S2", "Polarune-Classic"};
   g.fan.version = 3;
   g.fan.mode = 4;
   g.fan.lastMode = 4;
