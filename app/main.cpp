@@ -176,7 +176,7 @@ extern "C" int PolaruneAppMain(const polarune::engine::AppContext* context) {
         eventBus.on<SettingsImportedEvent>([](const SettingsImportedEvent&) {
           if (PreferenceStore* store = StorageManager::sharedPreferences()) {
             AlertMonitor::instance().setSettings(AlertSettings::load(*store));
-            AlertMonitor::instance().setCommands(AlertCommands::load(*store));
+            AlertMonitor::instance().reloadCommands();
           }
           rules::RuleService::instance().reload();
           MetricsService::instance().settingsChanged();

@@ -100,6 +100,10 @@ void AlertMonitor::setSettings(const AlertSettings& settings) {
   changed.publish(static_cast<int>(rules_.activeRules().size()));
 }
 
+void AlertMonitor::reloadCommands() {
+  if (store_) commands_ = AlertCommands::load(*store_);
+}
+
 void AlertMonitor::setCommands(const AlertCommands& commands) {
   commands_ = commands;
   if (store_) commands.save(*store_);

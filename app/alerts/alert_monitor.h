@@ -54,6 +54,8 @@ class AlertMonitor {
   const AlertCommands& commands() const { return commands_; }
   // Stores the rules' commands (only in the local preference store).
   void setCommands(const AlertCommands& commands);
+  // Reads the commands again from the store (an imported setup wrote them there).
+  void reloadCommands();
   // Runs `command` for `rule` as its raise would, with the state "test" and the rule's
   // current value (or 0) and threshold; the result goes to the log like any run's. False
   // when it was not started (before start, skipped, or not startable).

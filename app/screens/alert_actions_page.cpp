@@ -65,11 +65,10 @@ AlertActionsPage::AlertActionsPage(AlertRule rule, QWidget* parent) : QWidget(pa
     fields->arguments->setPlainText(joinedArguments(*command));
   }
 
-  // One literal, as the table's key is written whole.
+  // The translation table's key is this text whole.
   const char* const aboutKey =
-      "命令直接启动，不经过 "
-      "shell；只保存在本机，不会同步。环境变量：POLARUNE_ALERT_ID、_STATE、_VALUE、_THRESHOLD、_"
-      "TIME";
+      "命令直接启动，不经过 shell；只保存在本机，不会同步。"
+      "环境变量：POLARUNE_ALERT_ID、_STATE、_VALUE、_THRESHOLD、_TIME";
   auto* about = new QLabel(app::tr(aboutKey), this);
   about->setObjectName("commandAboutLabel");
   about->setWordWrap(true);

@@ -2,9 +2,9 @@
 // The program's own settings that travel in an exported setup: every block of the preference
 // store outside "KConfig" (alerts with their sounds and commands, background, history,
 // scripting, the metrics endpoint, applied-state watch, appearance, rules), each key with the
-// JSON type and the values it accepts. Only keys listed here
-// are written or read: the login token ("KUser"), the machine's identity ("serialNumber") and
-// the account server's address ("KServerUrl", where passwords are sent) never travel.
+// JSON type and the values it accepts. Only keys listed here are written or read: the login
+// token ("KUser"), the machine's identity ("serialNumber") and the account server's address
+// ("KServerUrl", where passwords are sent) never travel.
 //
 // A block added to the store later joins this list with its keys, so it is exported, and an
 // import checks its values like the others'.

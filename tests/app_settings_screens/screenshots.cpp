@@ -1,7 +1,7 @@
 // Renders the login and registration forms and the settings pages to PNG, in Chinese and
 // English, light and dark (<name>_<lang>.png, <name>_dark_<lang>.png), for review:
-// app_settings_screens_shots <output folder>. Forms and sub-pages are
-// drawn over an 840 x 720 window; the settings tab at the home page's tab area (840 x 505).
+// app_settings_screens_shots <output folder>. Forms and sub-pages are drawn over an
+// 840 x 720 window; the settings tab at the home page's tab area (840 x 505).
 #include "alerts/alert_monitor.h"
 #include "common/global.h"
 #include "common/my_localizations.h"
