@@ -1,11 +1,10 @@
 #include "account_api.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
-#include <functional>
-#include <memory>
+#include <exception>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "banner_pictures.h"
 #include "client_address.h"
@@ -29,12 +28,15 @@ struct ApiError {
 constexpr const char* kPlaceholderPath = "/840x150.png";
 // The default banners: /banners/1.png and on.
 constexpr const char* kBannerPrefix = "/banners/";
+constexpr const char* kJsonType = "application/json; charset=utf-8";
+constexpr const char* kLoginPath = "/m/api/login";
+constexpr const char* kRegisterPath = "/m/api/register";
 
-void reply(httplib::Response& res, int code, const json& data, const std::string& msg) {
+void reply(HttpResponse& res, int code, const json& data, const std::string& msg) {
   json envelope = {{"code", code}, {"data", data}, {"msg", msg}};
   res.status = 200;
-  res.set_content(envelope.dump(-1, ' ', false, json::error_handler_t::replace),
-                  "application/json; charset=utf-8");
+  res.contentType = kJsonType;
+  res.body = envelope.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
 json userJson(const UserRow& u, const std::string& token) {
@@ -54,9 +56,6 @@ LoginThrottle::Policy addressPolicy(const ServerOptions& o) {
   return {std::max(20, o.loginFreeFailures * 4), o.loginFirstWait, o.loginMaxWait, 100000};
 }
 
-// How far over the limit a declared body may be and still be read to its end and dropped.
-constexpr std::uint64_t kDroppedExcess = 1024 * 1024;
-
 std::string errorEnvelope(int status) {
   const std::string msg = status == 413   ? "the request body is too large"
                           : status == 404 ? "no such endpoint"
@@ -64,52 +63,9 @@ std::string errorEnvelope(int status) {
   return json{{"code", status}, {"data", nullptr}, {"msg", msg}}.dump();
 }
 
-// Answers with the status's envelope and ends the connection after it: the rest of the
-// request stays unread, so nothing after it on this connection could be read in order. The
-// answer comes from a content provider that reports failure once it has written the whole
-// envelope, which is how the library is told to close.
-void refuseAndClose(httplib::Response& res, int status) {
-  auto envelope = std::make_shared<const std::string>(errorEnvelope(status));
-  res.status = status;
-  res.set_header("Connection", "close");
-  res.set_content_provider(
-      envelope->size(), "application/json; charset=utf-8",
-      [envelope](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-        sink.write(envelope->data() + offset, length);
-        return false;
-      });
-}
-
-// Reads the whole body into `out`, stopping as soon as it passes `maxBody`. False when the
-// request was answered instead: too large (413, the connection ends), or the library could
-// not read it (its status stands: 413 for a declared length over the limit, 400 otherwise).
-// A multipart form is no JSON body: its parts are counted and dropped, leaving `out` empty.
-bool readBody(const httplib::Request& req, const httplib::ContentReader& reader,
-              std::size_t maxBody, httplib::Response& res, std::string& out) {
-  std::size_t received = 0;
-  bool tooLarge = false;
-  auto receive = [&](const char* data, std::size_t n, bool keep) {
-    received += n;
-    if (received > maxBody) {
-      tooLarge = true;
-      return false;
-    }
-    if (keep) out.append(data, n);
-    return true;
-  };
-  const bool whole =
-      req.is_multipart_form_data()
-          ? reader([](const httplib::MultipartFormData&) { return true; },
-                   [&](const char* data, std::size_t n) { return receive(data, n, false); })
-          : reader([&](const char* data, std::size_t n) { return receive(data, n, true); });
-  if (whole) return true;
-  if (tooLarge) {
-    refuseAndClose(res, 413);
-  } else if (res.status != 413) {
-    // A broken chunk or a client gone mid-body: what follows cannot be read in order.
-    refuseAndClose(res, 400);
-  }
-  return false;
+// A multipart form is no JSON body: it is read like any other and then taken as empty.
+bool isMultipartForm(const HttpRequest& req) {
+  return req.header("Content-Type").rfind("multipart/form-data", 0) == 0;
 }
 
 std::string listeningUrl(const ServerOptions& o) {
@@ -127,71 +83,66 @@ AccountApi::AccountApi(Database& db, const ServerOptions& options)
       nameKey_(db.sharedSecret("login_name_key", newToken())),
       placeholder_(placeholderPng(840, 150, "840x150")) {}
 
-void AccountApi::install(httplib::Server& server) {
-  // Every body is read through a reader that stops at the limit, whatever its transfer
-  // encoding: the library's own limit covers only a declared Content-Length. Paths without
-  // an endpoint read theirs the same way before their 404.
-  auto route = [&](const char* path, Handler handler) {
-    server.Post(path, [this, handler, path](const httplib::Request& req, httplib::Response& res,
-                                            const httplib::ContentReader& reader) {
-      serve(path, handler, req, res, reader);
-    });
-  };
-  route("/m/api/login", &AccountApi::login);
-  route("/m/api/register", &AccountApi::registerUser);
-  route("/m/api/user_info", &AccountApi::userInfo);
-  route("/m/api/upload_config", &AccountApi::uploadConfig);
-  route("/m/api/download_config", &AccountApi::downloadConfig);
-  route("/m/api/swiper_images", &AccountApi::swiperImages);
-  const std::size_t maxBody = options_.maxBody;
-  const auto noEndpoint = [maxBody](const httplib::Request& req, httplib::Response& res,
-                                    const httplib::ContentReader& reader) {
-    std::string body;
-    if (readBody(req, reader, maxBody, res, body)) res.status = 404;
-  };
-  server.Post(".*", noEndpoint);
-  server.Put(".*", noEndpoint);
-  server.Patch(".*", noEndpoint);
-  server.Delete(".*", noEndpoint);
-
-  // A declared body far over the limit is refused before any of it is read. One a little
-  // over is read and dropped by the library (413), so the client still reads its answer.
-  server.set_pre_routing_handler([maxBody](const httplib::Request& req, httplib::Response& res) {
-    if (!req.has_header("Content-Length")) return httplib::Server::HandlerResponse::Unhandled;
-    const auto declared = req.get_header_value<std::uint64_t>("Content-Length");
-    if (declared <= maxBody + kDroppedExcess) return httplib::Server::HandlerResponse::Unhandled;
-    refuseAndClose(res, 413);
-    return httplib::Server::HandlerResponse::Handled;
-  });
-
-  server.Get(kPlaceholderPath, [this](const httplib::Request&, httplib::Response& res) {
-    res.set_content(placeholder_, "image/png");
-  });
-  for (std::size_t i = 0; i < kBannerCount; ++i) {
-    const std::string path = kBannerPrefix + std::to_string(i + 1) + ".png";
-    server.Get(path, [i](const httplib::Request&, httplib::Response& res) {
-      const std::string_view png = bannerPng(i);
-      res.set_content(png.data(), png.size(), "image/png");
-    });
-  }
-
-  // Errors the library produces itself (unknown path, body too large) still get an envelope.
-  server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty() || res.content_length_ > 0) return;
-    res.set_content(errorEnvelope(res.status), "application/json; charset=utf-8");
-  });
-  server.set_exception_handler(
-      [](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        reply(res, 500, nullptr, "internal server error");
-      });
+HttpResponse AccountApi::refusal(int status) {
+  return HttpResponse{status, kJsonType, errorEnvelope(status), false};
 }
 
-void AccountApi::serve(const char* path, Handler handler, const httplib::Request& req,
-                       httplib::Response& res, const httplib::ContentReader& reader) {
-  std::string text;
-  if (!readBody(req, reader, options_.maxBody, res, text)) return;
+bool AccountApi::hashesPassword(const HttpRequest& req) {
+  return req.method == "POST" && (req.path == kLoginPath || req.path == kRegisterPath);
+}
+
+HttpResponse AccountApi::handle(const HttpRequest& req) {
+  struct Route {
+    const char* path;
+    Handler handler;
+  };
+  static constexpr Route kRoutes[] = {
+      {kLoginPath, &AccountApi::login},
+      {kRegisterPath, &AccountApi::registerUser},
+      {"/m/api/user_info", &AccountApi::userInfo},
+      {"/m/api/upload_config", &AccountApi::uploadConfig},
+      {"/m/api/download_config", &AccountApi::downloadConfig},
+      {"/m/api/swiper_images", &AccountApi::swiperImages},
+  };
+  HttpResponse res;
   try {
-    const json body = parseBodyObject(text);
+    if (req.method == "POST") {
+      for (const auto& route : kRoutes) {
+        if (req.path == route.path) {
+          serve(route.path, route.handler, req, res);
+          return res;
+        }
+      }
+      return refusal(404);
+    }
+    if (req.method == "GET" || req.method == "HEAD") {
+      if (req.path == kPlaceholderPath) return HttpResponse{200, "image/png", placeholder_, false};
+      for (std::size_t i = 0; i < kBannerCount; ++i) {
+        if (req.path == kBannerPrefix + std::to_string(i + 1) + ".png") {
+          const std::string_view png = bannerPng(i);
+          return HttpResponse{200, "image/png", std::string(png), false};
+        }
+      }
+      return refusal(404);
+    }
+    // Bodies sent to paths without an endpoint were read as any other before their 404.
+    if (req.method == "PUT" || req.method == "PATCH" || req.method == "DELETE") {
+      return refusal(404);
+    }
+    return refusal(400);
+  } catch (const std::exception& e) {
+    std::printf("error on %s: %s\n", req.path.c_str(), e.what());
+    std::fflush(stdout);
+    reply(res, 500, nullptr, "internal server error");
+  }
+  return res;
+}
+
+void AccountApi::serve(const char* path, Handler handler, const HttpRequest& req,
+                       HttpResponse& res) {
+  static const std::string kNoBody;
+  try {
+    const json body = parseBodyObject(isMultipartForm(req) ? kNoBody : req.body);
     checkCommonFields(body);
     (this->*handler)(req, body, res);
   } catch (const FieldError& e) {
@@ -209,15 +160,15 @@ void AccountApi::serve(const char* path, Handler handler, const httplib::Request
   }
 }
 
-UserRow AccountApi::authenticated(const httplib::Request& req) {
-  const std::string token = req.get_header_value("token");
+UserRow AccountApi::authenticated(const HttpRequest& req) {
+  const std::string token = req.header("token");
   if (token.empty()) throw ApiError{401, "please log in first"};
   auto user = db_.userForSession(tokenDigest(token), Database::Clock::now());
   if (!user) throw ApiError{401, "your login has expired or is not valid; please log in again"};
   return *user;
 }
 
-void AccountApi::login(const httplib::Request& req, const json& body, httplib::Response& res) {
+void AccountApi::login(const HttpRequest& req, const json& body, HttpResponse& res) {
   const std::string identifier = requireIdentifier(body, "username");
   const std::string password = requireText(body, "password");
   if (identifier.empty()) throw ApiError{400, "please enter a user name, phone number or e-mail"};
@@ -228,8 +179,8 @@ void AccountApi::login(const httplib::Request& req, const json& body, httplib::R
   // has may be a password typed into the wrong field: it is counted under a keyed digest.
   const std::string accountKey =
       user ? "user:" + std::to_string(user->id) : "name:" + keyedDigest(identifier, nameKey_);
-  const std::string client = clientAddress(req.remote_addr, req.get_header_value("X-Forwarded-For"),
-                                           options_.trustedProxies);
+  const std::string client =
+      clientAddress(req.remoteAddress, req.header("X-Forwarded-For"), options_.trustedProxies);
   const std::string addressKey = "address:" + client;
   // The attempt is counted against the account before the password is checked, in one
   // step with the check of the waits, so guesses for an account sent at once are held to
@@ -272,7 +223,7 @@ void AccountApi::login(const httplib::Request& req, const json& body, httplib::R
   reply(res, 0, userJson(*user, token), "");
 }
 
-void AccountApi::registerUser(const httplib::Request&, const json& body, httplib::Response& res) {
+void AccountApi::registerUser(const HttpRequest&, const json& body, HttpResponse& res) {
   NewUser u;
   u.userName = requireIdentifier(body, "userName");
   u.email = requireIdentifier(body, "email");
@@ -289,13 +240,12 @@ void AccountApi::registerUser(const httplib::Request&, const json& body, httplib
   reply(res, 0, nullptr, "");
 }
 
-void AccountApi::userInfo(const httplib::Request& req, const json&, httplib::Response& res) {
+void AccountApi::userInfo(const HttpRequest& req, const json&, HttpResponse& res) {
   const UserRow user = authenticated(req);
-  reply(res, 0, userJson(user, req.get_header_value("token")), "");
+  reply(res, 0, userJson(user, req.header("token")), "");
 }
 
-void AccountApi::uploadConfig(const httplib::Request& req, const json& body,
-                              httplib::Response& res) {
+void AccountApi::uploadConfig(const HttpRequest& req, const json& body, HttpResponse& res) {
   const UserRow user = authenticated(req);
   json settings = json::object();
   for (const auto& [key, value] : body.items()) {
@@ -305,14 +255,14 @@ void AccountApi::uploadConfig(const httplib::Request& req, const json& body,
   reply(res, 0, nullptr, "");
 }
 
-void AccountApi::downloadConfig(const httplib::Request& req, const json&, httplib::Response& res) {
+void AccountApi::downloadConfig(const HttpRequest& req, const json&, HttpResponse& res) {
   const UserRow user = authenticated(req);
   auto stored = db_.loadConfig(user.id);
   if (!stored) throw ApiError{404, "no settings have been uploaded for this account yet"};
   reply(res, 0, *stored, "");
 }
 
-void AccountApi::swiperImages(const httplib::Request&, const json&, httplib::Response& res) {
+void AccountApi::swiperImages(const HttpRequest&, const json&, HttpResponse& res) {
   json images = json::array();
   for (const auto& url : options_.banners) images.push_back(url);
   if (images.empty()) {

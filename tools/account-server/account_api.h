@@ -5,12 +5,11 @@
 // the app shows as it stands.
 #pragma once
 
-#include <httplib.h>
-
 #include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "database.h"
+#include "http_exchange.h"
 #include "login_throttle.h"
 #include "server_options.h"
 
@@ -19,31 +18,31 @@ namespace account {
 class AccountApi {
  public:
   AccountApi(Database& db, const ServerOptions& options);
-  void install(httplib::Server& server);
+
+  // The answer to a whole request (its body already read within the limit). Safe to call
+  // from several threads at once.
+  HttpResponse handle(const HttpRequest& req);
+  // True for the requests that check or make a password hash (register, login).
+  static bool hashesPassword(const HttpRequest& req);
+  // The envelope for a refusal of the HTTP layer or the router: 400, 404 or 413.
+  static HttpResponse refusal(int status);
 
  private:
-  using Handler = void (AccountApi::*)(const httplib::Request&, const nlohmann::ordered_json&,
-                                       httplib::Response&);
-  // Reads the body (at most the configured size), parses it and runs the handler, answering
-  // every refusal with its envelope.
-  void serve(const char* path, Handler handler, const httplib::Request& req, httplib::Response& res,
-             const httplib::ContentReader& reader);
+  using Handler = void (AccountApi::*)(const HttpRequest&, const nlohmann::ordered_json&,
+                                       HttpResponse&);
+  // Parses the body and runs the handler, answering every refusal with its envelope.
+  void serve(const char* path, Handler handler, const HttpRequest& req, HttpResponse& res);
 
-  void login(const httplib::Request& req, const nlohmann::ordered_json& body,
-             httplib::Response& res);
-  void registerUser(const httplib::Request& req, const nlohmann::ordered_json& body,
-                    httplib::Response& res);
-  void userInfo(const httplib::Request& req, const nlohmann::ordered_json& body,
-                httplib::Response& res);
-  void uploadConfig(const httplib::Request& req, const nlohmann::ordered_json& body,
-                    httplib::Response& res);
-  void downloadConfig(const httplib::Request& req, const nlohmann::ordered_json& body,
-                      httplib::Response& res);
-  void swiperImages(const httplib::Request& req, const nlohmann::ordered_json& body,
-                    httplib::Response& res);
+  void login(const HttpRequest& req, const nlohmann::ordered_json& body, HttpResponse& res);
+  void registerUser(const HttpRequest& req, const nlohmann::ordered_json& body, HttpResponse& res);
+  void userInfo(const HttpRequest& req, const nlohmann::ordered_json& body, HttpResponse& res);
+  void uploadConfig(const HttpRequest& req, const nlohmann::ordered_json& body, HttpResponse& res);
+  void downloadConfig(const HttpRequest& req, const nlohmann::ordered_json& body,
+                      HttpResponse& res);
+  void swiperImages(const HttpRequest& req, const nlohmann::ordered_json& body, HttpResponse& res);
 
   // The user the "token" header belongs to; throws a 401 refusal otherwise.
-  UserRow authenticated(const httplib::Request& req);
+  UserRow authenticated(const HttpRequest& req);
 
   Database& db_;
   const ServerOptions& options_;

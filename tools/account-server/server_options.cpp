@@ -218,7 +218,7 @@ serve (the default) answers the account endpoints under /m/api/.
   --public-url URL         the address clients reach this server at, for the default
                            banner addresses (default: http://HOST:PORT as listened on)
   --max-body BYTES         largest request body accepted (default 262144)
-  --max-connections N      connections served at once (default 1024); more wait
+  --max-connections N      connections open at once (default 1024); more wait
   --login-free-failures N  failed logins per account before waits begin (default 5)
   --login-first-wait S     first wait in seconds; it doubles per failure, up to 300
   --trusted-proxy ADDR     a reverse proxy's address; from it, the client address is read

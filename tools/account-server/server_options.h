@@ -29,7 +29,8 @@ struct ServerOptions {
   // The address clients reach this server at ("https://accounts.example.com"), for the
   // default banner addresses; empty means the listening address.
   std::string publicUrl;
-  // Connections served at once, each on a thread of its own; further ones wait their turn.
+  // Connections open at once, idle ones included; further ones wait to be accepted until
+  // one closes.
   int maxConnections = 1024;
 
   // add-user only
