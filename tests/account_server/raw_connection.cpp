@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <utility>
+
 RawConnection::RawConnection(int port) {
   fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in address{};
@@ -32,21 +34,55 @@ bool RawConnection::send(const std::string& bytes) {
   return fd_ >= 0;
 }
 
-std::string RawConnection::receiveUntilClosed(std::chrono::milliseconds limit) {
-  std::string text;
-  const auto end = std::chrono::steady_clock::now() + limit;
+bool RawConnection::receiveMore(std::chrono::steady_clock::time_point end) {
+  if (fd_ < 0) return false;
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+  if (left.count() <= 0) return false;
+  pollfd p{fd_, POLLIN, 0};
+  if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return false;
   char buf[4096];
-  while (fd_ >= 0) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        end - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd p{fd_, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
-    const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-    if (n <= 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
+  const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+  if (n <= 0) return false;
+  pending_.append(buf, static_cast<std::size_t>(n));
+  return true;
+}
+
+std::string RawConnection::receiveUntilClosed(std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (receiveMore(end)) {
   }
-  return text;
+  return std::exchange(pending_, {});
+}
+
+std::string RawConnection::receiveResponse(std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto blank = pending_.find("\r\n\r\n");
+    if (blank != std::string::npos) {
+      std::size_t length = 0;
+      const std::string head = pending_.substr(0, blank);
+      for (const char* name : {"\r\nContent-Length: ", "\r\ncontent-length: "}) {
+        if (const auto at = head.find(name); at != std::string::npos) {
+          length = std::stoul(head.substr(at + std::string(name).size()));
+        }
+      }
+      if (pending_.size() >= blank + 4 + length) {
+        std::string response = pending_.substr(0, blank + 4 + length);
+        pending_.erase(0, blank + 4 + length);
+        return response;
+      }
+    }
+    if (!receiveMore(end)) return {};
+  }
+}
+
+void RawConnection::reset() {
+  if (fd_ < 0) return;
+  const linger abort{1, 0};
+  ::setsockopt(fd_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  ::close(fd_);
+  fd_ = -1;
 }
 
 int statusOf(const std::string& response) {

@@ -17,9 +17,18 @@ class RawConnection {
   bool send(const std::string& bytes);
   // Everything the server sends until it closes the connection, or until `limit` passes.
   std::string receiveUntilClosed(std::chrono::milliseconds limit);
+  // One whole response (its headers and a body of the length they declare); what follows
+  // it stays for the next call. "" when none came whole within `limit`.
+  std::string receiveResponse(std::chrono::milliseconds limit);
+  // Ends the connection with a reset, as a client that crashes or gives up does.
+  void reset();
 
  private:
+  // Waits at most until `end` for more bytes; false when none came or the peer closed.
+  bool receiveMore(std::chrono::steady_clock::time_point end);
+
   int fd_ = -1;
+  std::string pending_;  // received but not yet handed out
 };
 
 // The HTTP status of a response text ("HTTP/1.1 413 ..."), or 0.

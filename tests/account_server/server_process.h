@@ -37,6 +37,10 @@ class ServerProcess {
                 const std::string& token = "", const httplib::Headers& extraHeaders = {});
   httplib::Result get(const std::string& pathAndQuery);
 
+  // Stops the server with SIGTERM as an operator would; its exit status (-1 if a signal
+  // ended it). The object then talks to no server.
+  int stop();
+
   // Registers a user and logs in; the token.
   std::string registerAndLogin(const std::string& name, const std::string& email,
                                const std::string& phone, const std::string& password);
