@@ -124,20 +124,19 @@ void platesArt(QPainter& p) {
 
 }  // namespace
 
-QImage draw(int index, const QString& headline, const QString& subline) {
+void paint(QPainter& p, int index, const QString& headline, const QString& subline) {
   static const Scene kScenes[kCount] = {
       {QColor(0x0D, 0x47, 0xA1), QColor(0x00, 0x83, 0x8F), pumpArt},
       {QColor(0x1A, 0x23, 0x7E), QColor(0x15, 0x65, 0xC0), radiatorArt},
       {QColor(0x00, 0x4D, 0x40), QColor(0x01, 0x57, 0x9B), platesArt},
   };
   const Scene& b = kScenes[((index % kCount) + kCount) % kCount];
-  QImage image(kWidth, kHeight, QImage::Format_RGB32);
-  QPainter p(&image);
+  p.save();
   p.setRenderHint(QPainter::Antialiasing);
   QLinearGradient sky(0, 0, kWidth, kHeight);
   sky.setColorAt(0, b.from);
   sky.setColorAt(1, b.to);
-  p.fillRect(image.rect(), sky);
+  p.fillRect(QRect(0, 0, kWidth, kHeight), sky);
   p.save();
   p.setClipRect(0, 0, 380, kHeight);
   b.art(p);
@@ -163,6 +162,13 @@ QImage draw(int index, const QString& headline, const QString& subline) {
   p.setFont(sub);
   p.setPen(QColor(0xE1, 0xF5, 0xFE));
   p.drawText(QRect(400, 82, kTextWidth, 36), Qt::AlignLeft | Qt::AlignVCenter, subline);
+  p.restore();
+}
+
+QImage draw(int index, const QString& headline, const QString& subline) {
+  QImage image(kWidth, kHeight, QImage::Format_RGB32);
+  QPainter p(&image);
+  paint(p, index, headline, subline);
   return image;
 }
 

@@ -4,6 +4,7 @@
 // pictures (drawn at build time by polarune-banner-art); the home page draws one itself when
 // no server answers. Qt Gui only, so the build tool can use it too.
 #include <QImage>
+#include <QPainter>
 #include <QString>
 
 namespace polarune::app::banner {
@@ -15,5 +16,8 @@ constexpr int kCount = 3;
 
 // Picture `index` (0 .. kCount - 1) with the two texts, the headline as large as fits.
 QImage draw(int index, const QString& headline, const QString& subline);
+// The same picture painted straight onto `p`, in a 0,0 .. kWidth,kHeight frame: nothing is
+// kept once it is on the screen.
+void paint(QPainter& p, int index, const QString& headline, const QString& subline);
 
 }  // namespace polarune::app::banner

@@ -115,34 +115,37 @@ QPixmap Carousel::loadedPixmap(int index) const {
   return index >= 0 && index < pixmaps_.size() ? pixmaps_[index] : QPixmap();
 }
 
-const QImage& Carousel::placeholderImage() {
-  // Drawn once per language: the pump on its blue sky, with the words from the tables. Kept
-  // as an image, which may outlive the application object.
-  static std::map<std::string, QImage> drawn;
-  const std::string lang = Global::instance().config.langCode;
-  auto it = drawn.find(lang);
-  if (it == drawn.end()) {
-    it = drawn
-             .emplace(lang, banner::draw(0, app::tr("静音水泵，水流稳定"),
-                                         app::tr("风扇随温度调速，双冷板一目了然")))
-             .first;
-  }
-  return it->second;
+void Carousel::paintPlaceholder(QPainter& p, const QRect& target) {
+  // Painted, not kept: an 840 x 150 picture held for a strip that is rarely redrawn would
+  // cost half a megabyte for the life of the window.
+  p.save();
+  p.translate(target.topLeft());
+  p.scale(qreal(target.width()) / banner::kWidth, qreal(target.height()) / banner::kHeight);
+  banner::paint(p, 0, app::tr("静音水泵，水流稳定"), app::tr("风扇随温度调速，双冷板一目了然"));
+  p.restore();
 }
 
-QPixmap Carousel::placeholder() { return QPixmap::fromImage(placeholderImage()); }
+QPixmap Carousel::placeholder() {
+  QPixmap pm(kPlaceholderSize);
+  QPainter p(&pm);
+  paintPlaceholder(p, QRect(QPoint(), kPlaceholderSize));
+  return pm;
+}
 
 void Carousel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   const QPixmap pm = loadedPixmap(current_);
-  const QSize picture = pm.isNull() ? placeholderImage().size() : pm.size();
+  const QSize picture = pm.isNull() ? kPlaceholderSize : pm.size();
   // Fill the strip, cropping what overhangs, so the picture is never squashed.
   const QSize scaled = picture.scaled(size(), Qt::KeepAspectRatioByExpanding);
   const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2),
                      scaled);
   if (pm.isNull()) {
-    p.drawImage(target, placeholderImage());
+    p.save();
+    p.setClipRect(rect());
+    paintPlaceholder(p, target);
+    p.restore();
   } else {
     p.drawPixmap(target, pm);
   }

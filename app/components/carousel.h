@@ -36,7 +36,8 @@ class Carousel : public QWidget {
   // The picture shown for `index`: the loaded one, or null while it has not arrived.
   QPixmap loadedPixmap(int index) const;
 
-  // The default banner shown for a picture that has not arrived, in the current language.
+  // The default banner shown for a picture that has not arrived, in the current language,
+  // drawn now. The carousel paints it straight onto itself and keeps no copy.
   static QPixmap placeholder();
 
   // Names the arrows for screen readers in the current language.
@@ -54,7 +55,8 @@ class Carousel : public QWidget {
   void load(int index);
   void announce();
   void placeArrows();
-  static const QImage& placeholderImage();
+  // Paints the default banner into `target` (scaled from its 840 x 150 frame).
+  static void paintPlaceholder(QPainter& p, const QRect& target);
 
   QStringList urls_;
   QVector<QPixmap> pixmaps_;

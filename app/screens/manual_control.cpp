@@ -43,18 +43,21 @@ QPushButton* rowButton(QWidget* parent, const char* name) {
 
 }  // namespace
 
+bool ManualControl::closeAdvancedViewWithoutPermission() {
+  Global& global = Global::instance();
+  const bool permitted = global.user && global.user->hasAdvancedPermission();
+  if (!global.config.manualControlIsAdvanced || permitted) return false;
+  global.config.manualControlIsAdvanced = false;
+  global.saveConfig();
+  return true;
+}
+
 ManualControl::ManualControl(QWidget* parent) : QWidget(parent) {
   setObjectName("manualControl");
   // The advanced view needs a user with the permission; whoever logs out (or in without it)
   // leaves the simple view behind, stored so.
   account_ = eventBus.on<LoginOrLogoutEvent>([this](const LoginOrLogoutEvent&) {
-    Global& global = Global::instance();
-    const bool permitted = global.user && global.user->hasAdvancedPermission();
-    if (global.config.manualControlIsAdvanced && !permitted) {
-      global.config.manualControlIsAdvanced = false;
-      redraw();
-      global.saveConfig();
-    }
+    if (closeAdvancedViewWithoutPermission()) redraw();
   });
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName("manualControlScrollArea");

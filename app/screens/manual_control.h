@@ -29,6 +29,10 @@ class ManualControl : public QWidget {
  public:
   explicit ManualControl(QWidget* parent = nullptr);
 
+  // The advanced view belongs to a user with the permission: without one it is closed and
+  // the simple view stored. True when it was open.
+  static bool closeAdvancedViewWithoutPermission();
+
   // Redraws on FanDataReadEvent, so the rows show the blocks just read.
   void eventHandle(const Event& event);
   // The algorithm a selector shows for `key`: the key when the algorithm list holds it, else

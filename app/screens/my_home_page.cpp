@@ -20,18 +20,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#if __has_include("screens/manual_control.h")
-#include "screens/manual_control.h"
-#define POLARUNE_HOME_HAS_MANUAL_CONTROL 1
-#endif
-#if __has_include("screens/temperature_setting.h")
-#include "screens/temperature_setting.h"
-#define POLARUNE_HOME_HAS_TEMPERATURE_SETTING 1
-#endif
-#if __has_include("screens/advanced_setting.h")
 #include "screens/advanced_setting.h"
-#define POLARUNE_HOME_HAS_ADVANCED_SETTING 1
-#endif
+#include "screens/manual_control.h"
+#include "screens/temperature_setting.h"
+
 #if __has_include("components/login_page.h")
 #include "components/login_page.h"
 #define POLARUNE_HOME_HAS_LOGIN_PAGE 1
@@ -49,12 +41,6 @@ namespace {
 // server serves a picture there, and offline the carousel draws its own 840 x 150 stand-in.
 QString placeholderBanner() {
   return QString::fromStdString(Request::instance().baseUrl()) + "/840x150.png?text=840x150";
-}
-
-[[maybe_unused]] QWidget* emptyPage(const char* name) {
-  auto* w = new QWidget;
-  w->setObjectName(name);
-  return w;
 }
 
 QPushButton* loginAreaButton(const char* name, QWidget* parent) {
@@ -105,26 +91,21 @@ MyHomePage::MyHomePage(QWidget* parent)
   rowLayout->addWidget(tabs_, 1);
   rowLayout->addWidget(loginArea_, 0);
 
-  // The pages are made once and kept; each screen opens when its tab is shown.
-  pages_->addWidget(new BluetoothList2);
-#ifdef POLARUNE_HOME_HAS_MANUAL_CONTROL
-  pages_->addWidget(new ManualControl);
-#else
-  pages_->addWidget(emptyPage("manualControlPage"));
-#endif
-#ifdef POLARUNE_HOME_HAS_TEMPERATURE_SETTING
-  pages_->addWidget(new TemperatureSetting);
-#else
-  pages_->addWidget(emptyPage("temperatureSettingPage"));
-#endif
-#ifdef POLARUNE_HOME_HAS_ADVANCED_SETTING
-  pages_->addWidget(new AdvancedSetting);
-#else
-  pages_->addWidget(emptyPage("advancedSettingPage"));
-#endif
-  pages_->addWidget(new MonitorPage);
+  // A page is made when its tab is first opened and kept from then on; until then its place
+  // in the page area holds an empty stand-in. A run that never opens a tab costs neither its
+  // widgets nor their style rules.
+  for (int i = 0; i < kTabCount; ++i) pages_->addWidget(new QWidget);
+  page(0);
   // Only a tab tap changes the page.
-  connect(tabs_, &QTabBar::currentChanged, pages_, &QStackedWidget::setCurrentIndex);
+  connect(tabs_, &QTabBar::currentChanged, this, [this](int index) {
+    page(index);
+    pages_->setCurrentIndex(index);
+  });
+  // The advanced manual view belongs to a user with the permission; a logout (or a login
+  // without it) closes it even while that page was never made.
+  account_ = eventBus.on<LoginOrLogoutEvent>([this](const LoginOrLogoutEvent&) {
+    if (!made_[kManualControlTab]) ManualControl::closeAdvancedViewWithoutPermission();
+  });
   addTabKeys(this, tabs_);
 
   auto* layout = new QVBoxLayout(this);
@@ -144,6 +125,37 @@ MyHomePage::MyHomePage(QWidget* parent)
 }
 
 MyHomePage::~MyHomePage() = default;
+
+QWidget* MyHomePage::makePage(int index) {
+  switch (index) {
+    case 0:
+      return new BluetoothList2;
+    case kManualControlTab:
+      return new ManualControl;
+    case 2:
+      return new TemperatureSetting;
+    case 3:
+      return new AdvancedSetting;
+    default:
+      return new MonitorPage;
+  }
+}
+
+QWidget* MyHomePage::page(int index) {
+  if (made_[index]) return made_[index];
+  QWidget* made = makePage(index);
+  QWidget* standIn = pages_->widget(index);
+  const bool current = pages_->currentIndex() == index;
+  pages_->insertWidget(index, made);
+  if (current) pages_->setCurrentIndex(index);
+  pages_->removeWidget(standIn);
+  delete standIn;
+  made_[index] = made;
+  // A page made late joins the end of the window's Tab chain, after the tab row and the
+  // login area, as the pages made with them did; only the carousel's buttons, at the top,
+  // come after it, as before.
+  return made;
+}
 
 void MyHomePage::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);

@@ -13,6 +13,8 @@
 #include <QTabBar>
 #include <QWidget>
 
+#include <array>
+
 namespace polarune::app {
 
 class Carousel;
@@ -40,13 +42,17 @@ class MyHomePage : public QWidget {
   const QStringList& bannerImages() const { return bannerImages_; }
   QTabBar* tabBar() const { return tabs_; }
   QStackedWidget* pageArea() const { return pages_; }
-  QWidget* page(int index) const { return pages_->widget(index); }
+  // The page of a tab, made now if its tab was never opened.
+  QWidget* page(int index);
+  bool pageMade(int index) const { return made_[index] != nullptr; }
 
  protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  static constexpr int kManualControlTab = 1;
+  static QWidget* makePage(int index);
   void buildLoginArea();
   // Picks the roomiest tab look at which the tabs and the login area fit the row; only a
   // window too narrow even for the tightest one scrolls its tabs.
@@ -65,6 +71,8 @@ class MyHomePage : public QWidget {
   BottomBar* bottomBar_;
   Subscription events_;
   Subscription link_;
+  Subscription account_;
+  std::array<QWidget*, kTabCount> made_{};
 };
 
 }  // namespace polarune::app

@@ -15,7 +15,9 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 
+#include <algorithm>
 #include <future>
 
 #include <gmock/gmock.h>
@@ -51,6 +53,53 @@ TEST_F(HomePageTest, OnlyATabTapChangesThePage) {
     QTest::mouseClick(page->tabBar(), Qt::LeftButton, {}, r.center());
     EXPECT_EQ(page->pageArea()->currentIndex(), i);
   }
+}
+
+// A page is made when its tab is first opened, in its own place: in the page area, and in the
+// Tab chain after the tab row and the login area, before the carousel's buttons at the top.
+TEST_F(HomePageTest, APageMadeWhenItsTabIsFirstOpenedTakesItsPlace) {
+  auto* page = show(new MyHomePage);
+  for (int i = 1; i < MyHomePage::kTabCount; ++i) EXPECT_FALSE(page->pageMade(i)) << i;
+  for (int tab : {2, 4, 1, 3}) {
+    SCOPED_TRACE(testing::Message() << "tab " << tab);
+    QTest::mouseClick(page->tabBar(), Qt::LeftButton, {}, page->tabBar()->tabRect(tab).center());
+    ASSERT_TRUE(page->pageMade(tab));
+    EXPECT_EQ(page->pageArea()->count(), MyHomePage::kTabCount);
+    EXPECT_EQ(page->pageArea()->currentWidget(), page->page(tab));
+    EXPECT_TRUE(page->page(tab)->isVisible());
+
+    std::vector<QWidget*> chain;
+    for (QWidget* w = page->tabBar()->nextInFocusChain(); w != page->tabBar();
+         w = w->nextInFocusChain()) {
+      chain.push_back(w);
+    }
+    auto at = [&](QWidget* w) { return std::find(chain.begin(), chain.end(), w) - chain.begin(); };
+    const auto carousel = at(child<QToolButton>(page, "carouselNextButton"));
+    const auto login = at(child<QPushButton>(page, "loginButton"));
+    int focusable = 0;
+    for (QWidget* w : page->page(tab)->findChildren<QWidget*>()) {
+      // A combo box's list is a window of its own, with its own chain.
+      if (!(w->focusPolicy() & Qt::TabFocus) || w->window() != page->window()) continue;
+      ++focusable;
+      EXPECT_GT(at(w), login) << w->objectName().toStdString();
+      EXPECT_LT(at(w), carousel) << w->objectName().toStdString();
+    }
+    EXPECT_GT(focusable, 0);
+  }
+}
+
+// The advanced manual view is closed by a logout also when the manual control page was never
+// made, and the stored settings say so.
+TEST_F(HomePageTest, ALogoutClosesTheAdvancedManualViewOfAPageNeverMade) {
+  global.user = user("alice");
+  global.user->control = 1;
+  global.config.manualControlIsAdvanced = true;
+  auto* page = show(new MyHomePage);
+  ASSERT_FALSE(page->pageMade(1));
+  QTest::mouseClick(child<QPushButton>(page, "logoutButton"), Qt::LeftButton);
+  pump();
+  EXPECT_FALSE(global.config.manualControlIsAdvanced);
+  EXPECT_FALSE(page->pageMade(1));
 }
 
 TEST_F(HomePageTest, LanguageChangeRetitlesTheTabsAtOnce) {
