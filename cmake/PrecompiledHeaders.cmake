@@ -93,9 +93,35 @@ function(_polarune_executables_under dir out)
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
 
+# In a sanitizer tree the test programs' own sources are compiled without optimisation
+# (POLARUNE_TEST_COMPILE_OPTIONS, -O0 there, empty elsewhere). They are over half of such a
+# tree's compile time, and a test's run time goes to the program's code it drives, which
+# keeps the tree's level (-O1). Called with the precompiled headers, once every target exists.
+if(POLARUNE_SANITIZE)
+  set(_polarune_test_options_default -O0)
+else()
+  set(_polarune_test_options_default "")
+endif()
+set(POLARUNE_TEST_COMPILE_OPTIONS "${_polarune_test_options_default}" CACHE STRING
+    "Compile options added to the GoogleTest programs' own sources")
+
+function(_polarune_test_compile_options)
+  if(NOT POLARUNE_TESTS OR NOT POLARUNE_TEST_COMPILE_OPTIONS)
+    return()
+  endif()
+  _polarune_executables_under(${PROJECT_SOURCE_DIR}/tests programs)
+  foreach(t ${programs})
+    _polarune_links_qt(${t} qt)
+    if(qt_gtest)
+      target_compile_options(${t} PRIVATE ${POLARUNE_TEST_COMPILE_OPTIONS})
+    endif()
+  endforeach()
+endfunction()
+
 # Called once every target exists (at the end of the top-level CMakeLists.txt), so programs
 # added anywhere under tests/, tools/ or fuzz/ are covered without naming them.
 function(polarune_precompile_headers)
+  _polarune_test_compile_options()
   if(NOT POLARUNE_PCH)
     return()
   endif()
@@ -124,6 +150,7 @@ function(polarune_precompile_headers)
   _polarune_pch(polarune_pch_tests_qt_widgets ${test_headers} ${POLARUNE_PCH_QT_WIDGETS})
   foreach(donor polarune_pch_tests polarune_pch_tests_qt_core polarune_pch_tests_qt_widgets)
     set_target_properties(${donor} PROPERTIES EXCLUDE_FROM_ALL ON AUTOMOC OFF)
+    target_compile_options(${donor} PRIVATE ${POLARUNE_TEST_COMPILE_OPTIONS})
   endforeach()
 
   # The test programs, the tools the tests run, and the fuzz targets' corpus replays (a
@@ -137,12 +164,13 @@ function(polarune_precompile_headers)
     list(APPEND programs ${fuzz})
   endif()
   get_directory_property(common_options DIRECTORY ${PROJECT_SOURCE_DIR} COMPILE_OPTIONS)
+  set(donor_options ${common_options} ${POLARUNE_TEST_COMPILE_OPTIONS})
   foreach(t ${programs})
     # A program with flags of its own (say, no sanitizer) could not use the shared header.
     get_target_property(own ${t} PRECOMPILE_HEADERS)
     get_target_property(reused ${t} PRECOMPILE_HEADERS_REUSE_FROM)
     get_target_property(options ${t} COMPILE_OPTIONS)
-    if(own OR reused OR NOT "${options}" STREQUAL "${common_options}")
+    if(own OR reused OR NOT "${options}" STREQUAL "${donor_options}")
       continue()
     endif()
     _polarune_links_qt(${t} qt)
