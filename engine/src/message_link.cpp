@@ -51,7 +51,10 @@ void receive(const std::shared_ptr<MessageLink>& link, Side receiver, const std:
 
 void MessageLink::post(Side side, std::function<void()> task) {
   {
-    std::lock_guard lock(mutex_);
+    // Shared: posts from several threads and handler look-ups never wait for one another
+    // (a post wakes the receiving thread while it holds the lock, and the receiver's first
+    // step is a look-up); only opening a channel and closing wait for them.
+    std::shared_lock lock(mutex_);
     if (open_) {
       if (side == Side::Ui) {
         postToUi_(std::move(task));
@@ -79,7 +82,7 @@ void MessageLink::setHandler(Side side, const std::string& channel, BinaryMessag
 }
 
 std::shared_ptr<BinaryMessageHandler> MessageLink::handler(Side side, const std::string& channel) {
-  std::lock_guard lock(mutex_);
+  std::shared_lock lock(mutex_);
   if (!open_) return nullptr;
   auto& table = handlers_[static_cast<int>(side)];
   auto it = table.find(channel);

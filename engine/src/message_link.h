@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 
 #include "platform_thread.h"
@@ -34,7 +35,7 @@ class MessageLink {
   void close();
 
  private:
-  std::mutex mutex_;
+  std::shared_mutex mutex_;
   bool open_ = true;
   EngineCore::UiPoster postToUi_;
   PlatformThread* platform_;

@@ -27,8 +27,9 @@ void UiLink::install(std::unique_ptr<MethodChannel> channel, TaskRunner* platfor
 }
 
 void UiLink::post(std::string method, Value arguments) {
-  // Posting under the lock keeps the queue order equal to the order of the calls.
-  std::lock_guard lock(mutex_);
+  // Posting under the lock keeps the queue order equal to the order of the calls. The lock is
+  // shared: the platform thread this wakes takes it at once to send, and must not sleep on it.
+  std::shared_lock lock(mutex_);
   if (runner_ == nullptr || channel_ == nullptr) return;
   runner_->post(
       [this, generation = generation_, method = std::move(method),
@@ -36,14 +37,14 @@ void UiLink::post(std::string method, Value arguments) {
 }
 
 void UiLink::sendNow(const std::string& method, const Value& arguments) {
-  std::lock_guard lock(mutex_);
+  std::shared_lock lock(mutex_);
   if (runner_ == nullptr || channel_ == nullptr) return;
   channel_->invokeMethod(method, arguments);
 }
 
 void UiLink::sendIfCurrent(std::uint64_t generation, const std::string& method,
                            const Value& arguments) {
-  std::lock_guard lock(mutex_);
+  std::shared_lock lock(mutex_);
   if (generation != generation_ || channel_ == nullptr) return;
   channel_->invokeMethod(method, arguments);
 }

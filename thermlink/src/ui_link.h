@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 
 #include "polarune/engine/method_channel.h"
@@ -39,7 +40,7 @@ class UiLink {
   void sendIfCurrent(std::uint64_t generation, const std::string& method,
                      const polarune::engine::Value& arguments);
 
-  std::mutex mutex_;
+  std::shared_mutex mutex_;
   std::unique_ptr<polarune::engine::MethodChannel> channel_;
   polarune::engine::TaskRunner* runner_ = nullptr;
   std::uint64_t generation_ = 0;  // changes whenever channel_ or runner_ changes
