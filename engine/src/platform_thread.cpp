@@ -1,5 +1,8 @@
 #include "platform_thread.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <future>
 #include <memory>
 
@@ -64,6 +67,13 @@ void PlatformThread::stop() {
 
 void PlatformThread::loop() {
   id_ = std::this_thread::get_id();
+#ifdef SCHED_BATCH
+  // A batch thread, woken by a post, waits for the poster to go back to sleep (a few
+  // microseconds) instead of taking its processor from it: one switch per hand-over, not two.
+  // Nothing it runs is in a hurry at that scale.
+  const sched_param batch{};
+  pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+#endif
   for (;;) {
     std::function<void()> task;
     {
