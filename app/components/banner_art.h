@@ -4,8 +4,9 @@
 // pictures (drawn at build time by polarune-banner-art); the home page draws one itself when
 // no server answers. Qt Gui only, so the build tool can use it too.
 #include <QImage>
-#include <QPainter>
 #include <QString>
+
+class QPainter;
 
 namespace polarune::app::banner {
 

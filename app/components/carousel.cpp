@@ -142,10 +142,7 @@ void Carousel::paintEvent(QPaintEvent*) {
   const QRect target(QPoint((width() - scaled.width()) / 2, (height() - scaled.height()) / 2),
                      scaled);
   if (pm.isNull()) {
-    p.save();
-    p.setClipRect(rect());
     paintPlaceholder(p, target);
-    p.restore();
   } else {
     p.drawPixmap(target, pm);
   }

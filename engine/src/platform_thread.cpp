@@ -13,21 +13,19 @@ PlatformThread::PlatformThread() : thread_([this] { loop(); }) {}
 PlatformThread::~PlatformThread() { stop(); }
 
 void PlatformThread::post(std::function<void()> task) {
+  bool queued = false;
   {
     std::lock_guard lock(mutex_);
     if (!stopping_) {
       queue_.push_back(std::move(task));
-      task = nullptr;
+      queued = true;
     }
   }
   // Woken once the lock is free: woken under it, the thread would wake only to sleep again
   // on the lock, two switches for every task. (A poster on another thread must be done before
   // this object goes, for the lock as much as for the condition variable.)
-  if (!task) {
-    wake_.notify_one();
-    return;
-  }
-  // Dropped here, outside the lock: its destructor may post again.
+  if (queued) wake_.notify_one();
+  // A task not queued is dropped here, outside the lock: its destructor may post again.
 }
 
 bool PlatformThread::runsTasksOnCurrentThread() const {

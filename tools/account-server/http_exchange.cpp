@@ -19,11 +19,4 @@ std::string HttpRequest::header(std::string_view name) const {
   return {};
 }
 
-bool HttpRequest::hasHeader(std::string_view name) const {
-  for (const auto& entry : headers) {
-    if (sameName(entry.first, name)) return true;
-  }
-  return false;
-}
-
 }  // namespace account

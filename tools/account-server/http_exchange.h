@@ -18,7 +18,6 @@ struct HttpRequest {
 
   // The first value of the header (its name in any case), or "" when it is absent.
   std::string header(std::string_view name) const;
-  bool hasHeader(std::string_view name) const;
 };
 
 struct HttpResponse {
