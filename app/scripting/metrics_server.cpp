@@ -1,12 +1,12 @@
 #include "scripting/metrics_server.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
+#include <dlfcn.h>
 
 #include <chrono>
+#include <filesystem>
 
 #include "common/log_util.h"
-#include "scripting/metrics_text.h"
+#include "scripting/metrics_http.h"
 
 namespace polarune::app {
 
@@ -14,13 +14,58 @@ namespace {
 
 constexpr const char* kHost = "127.0.0.1";
 constexpr const char* kPath = "/metrics";
-// A Prometheus scrape is a few hundred bytes in and out; a client that takes longer than this
-// to send its request or take the answer is cut off.
-constexpr time_t kTimeoutSeconds = 3;
-// Threads that answer; a slow client holds one until its timeout, the others go on.
-constexpr std::size_t kThreads = 4;
+
+std::mutex& moduleMutex() {
+  static std::mutex m;
+  return m;
+}
+
+std::string& modulePath() {
+  static std::string path;
+  return path;
+}
+
+// metrics-http.so in the folder of the file this code was loaded from.
+std::string besideThisCode() {
+  Dl_info info{};
+  if (::dladdr(reinterpret_cast<const void*>(&besideThisCode), &info) == 0 ||
+      info.dli_fname == nullptr) {
+    return kMetricsHttpModuleName;
+  }
+  return (std::filesystem::path(info.dli_fname).parent_path() / kMetricsHttpModuleName).string();
+}
+
+// The module's entry. A module once loaded stays for the run: nothing it made may outlive
+// its code. nullptr with `error` set when it cannot be loaded.
+MakeMetricsHttp loadModule(std::string& path, std::string& error) {
+  std::lock_guard lock(moduleMutex());
+  static MakeMetricsHttp make = nullptr;
+  static std::string loadedFrom;
+  if (modulePath().empty()) modulePath() = besideThisCode();
+  path = modulePath();
+  if (make && loadedFrom == path) return make;
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* why = ::dlerror();
+    error = why ? why : "not loadable";
+    return nullptr;
+  }
+  auto entry = reinterpret_cast<MakeMetricsHttp>(::dlsym(handle, kMakeMetricsHttpSymbol));
+  if (!entry) {
+    error = std::string("no ") + kMakeMetricsHttpSymbol;
+    return nullptr;
+  }
+  make = entry;
+  loadedFrom = path;
+  return make;
+}
 
 }  // namespace
+
+void MetricsServer::setModulePath(std::string path) {
+  std::lock_guard lock(moduleMutex());
+  modulePath() = std::move(path);
+}
 
 MetricsServer::MetricsServer() = default;
 
@@ -38,41 +83,14 @@ std::string MetricsServer::snapshot() const {
 
 bool MetricsServer::start(int port) {
   stop();
-  server_ = std::make_unique<httplib::Server>();
-  httplib::Server& s = *server_;
-  s.new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
-  // cpp-httplib's default adds SO_REUSEPORT, which would let a second listener (another
-  // polarune, or any program of the user) share the port and take some of the scrapes. Only
-  // SO_REUSEADDR, so a restart can listen again at once while old connections linger.
-  s.set_socket_options([](socket_t sock) {
-    int yes = 1;
-    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
-  s.set_read_timeout(kTimeoutSeconds, 0);
-  s.set_write_timeout(kTimeoutSeconds, 0);
-  s.set_keep_alive_timeout(kTimeoutSeconds);
-  s.set_keep_alive_max_count(16);
-  // A scrape has no body.
-  s.set_payload_max_length(1024);
-  s.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-    if (req.path != kPath) {
-      res.status = 404;
-      res.set_content("not found; the metrics are at /metrics\n", "text/plain");
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    if (req.method != "GET" && req.method != "HEAD") {
-      res.status = 405;
-      res.set_header("Allow", "GET, HEAD");
-      res.set_content("only GET and HEAD\n", "text/plain");
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-  s.Get(kPath, [this](const httplib::Request&, httplib::Response& res) {
-    res.set_content(snapshot(), kMetricsContentType);
-  });
-  const int bound =
-      port == 0 ? s.bind_to_any_port(kHost) : (s.bind_to_port(kHost, port) ? port : -1);
+  std::string path, error;
+  const MakeMetricsHttp make = loadModule(path, error);
+  if (!make) {
+    LogUtil::info("metrics: cannot load " + path + " (" + error + "); the metrics endpoint is off");
+    return false;
+  }
+  server_.reset(make([this] { return snapshot(); }));
+  const int bound = server_->bind(port);
   if (bound <= 0) {
     LogUtil::info("metrics: cannot listen on " + std::string(kHost) + ":" + std::to_string(port) +
                   " (taken or not allowed); the metrics endpoint is off");
@@ -82,7 +100,7 @@ bool MetricsServer::start(int port) {
   port_ = bound;
   listenEnded_ = false;
   thread_ = std::thread([this] {
-    server_->listen_after_bind();
+    server_->serve();
     listenEnded_ = true;
   });
   LogUtil::info("metrics: serving http://" + std::string(kHost) + ":" + std::to_string(port_) +
@@ -94,7 +112,7 @@ void MetricsServer::stop() {
   if (!thread_.joinable()) return;
   // stop() only reaches a server that is already listening; until then, wait for it (the
   // socket is bound, so this is the time the thread takes to start).
-  while (!server_->is_running() && !listenEnded_) {
+  while (!server_->listening() && !listenEnded_) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   server_->stop();

@@ -5,18 +5,17 @@
 // on them ever waits for the UI thread. Loopback only, GET and HEAD only, no other path; a
 // request is bounded in size and time (cpp-httplib's limits and the timeouts below), so a
 // slow or odd client ties up one of the pool's threads for a few seconds at most and never
-// the window or the control.
+// the window or the control. The HTTP server itself is in data/metrics-http.so, loaded on the
+// first start (scripting/metrics_http.h).
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
-namespace httplib {
-class Server;
-}
-
 namespace polarune::app {
+
+class MetricsHttp;
 
 class MetricsServer {
  public:
@@ -26,7 +25,8 @@ class MetricsServer {
   MetricsServer& operator=(const MetricsServer&) = delete;
 
   // Listens on 127.0.0.1:`port` (0: any free port). False, with one line said, when the port
-  // cannot be had (taken, or not allowed); the program runs on without the endpoint.
+  // cannot be had (taken, or not allowed) or the HTTP module cannot be loaded; the program
+  // runs on without the endpoint.
   bool start(int port);
   // Stops listening and waits for the server's threads.
   void stop();
@@ -37,10 +37,15 @@ class MetricsServer {
   // The text served from now on. Any thread.
   void publish(std::string text);
 
+  // Where the HTTP module is looked for: by default metrics-http.so beside the code of this
+  // class (the app module's data folder). Programs that link this class themselves (tests,
+  // benchmarks) name the module they built. Before the first start.
+  static void setModulePath(std::string path);
+
  private:
   std::string snapshot() const;
 
-  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<MetricsHttp> server_;
   std::thread thread_;
   std::atomic<bool> listenEnded_{false};
   int port_ = 0;

@@ -51,6 +51,7 @@ void BM_MetricsText(benchmark::State& state) {
 BENCHMARK(BM_MetricsText);
 
 void BM_MetricsScrape(benchmark::State& state) {
+  MetricsServer::setModulePath(POLARUNE_METRICS_HTTP_MODULE);
   MetricsServer server;
   server.publish(prometheusText(sample()));
   if (!server.start(0)) {

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -175,6 +176,7 @@ TEST(MetricsText, EveryFamilyHasHelpAndTypeAndUnknownReadingsAreLeftOut) {
 
 class MetricsEndpoint : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { MetricsServer::setModulePath(POLARUNE_METRICS_HTTP_MODULE); }
   void SetUp() override {
     server.publish(prometheusText(sample()));
     ASSERT_TRUE(server.start(0));
@@ -287,6 +289,31 @@ TEST_F(MetricsEndpoint, SlowClientsHoldUpNeitherScrapesNorPublishing) {
   }
   server.stop();
   EXPECT_FALSE(server.running());
+}
+
+// The HTTP server is loaded the first time the endpoint is turned on. A module that is not
+// there, or not one, costs one line naming it, and the program runs on without the endpoint.
+TEST(MetricsModule, AModuleThatCannotBeLoadedIsOneLineAndNoEndpoint) {
+  const std::string missing = ::testing::TempDir() + "polarune-no-such-module.so";
+  const std::string notAModule = ::testing::TempDir() + "polarune-not-a-module.so";
+  {
+    std::FILE* f = std::fopen(notAModule.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("not an ELF file\n", f);
+    std::fclose(f);
+  }
+  for (const std::string& path : {missing, notAModule}) {
+    MetricsServer::setModulePath(path);
+    MetricsServer server;
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(server.start(0)) << path;
+    EXPECT_TRUE(test::isOneLineSaying(::testing::internal::GetCapturedStdout(), {"metrics", path}))
+        << path;
+    EXPECT_FALSE(server.running());
+    EXPECT_EQ(server.port(), 0);
+  }
+  std::remove(notAModule.c_str());
+  MetricsServer::setModulePath(POLARUNE_METRICS_HTTP_MODULE);
 }
 
 }  // namespace
