@@ -36,14 +36,17 @@ function(polarune_add_gtest)
   endif()
 endfunction()
 
-# polarune_add_fuzzer(NAME name SOURCES fuzz.cpp ... LIBS lib ... CORPUS dir)
+# polarune_add_fuzzer(NAME name SOURCES fuzz.cpp ... [INSTRUMENTED src ...] LIBS lib ...
+#                     CORPUS dir)
 # With POLARUNE_FUZZ (clang) it builds a libFuzzer binary. Otherwise it builds the same
 # LLVMFuzzerTestOneInput with a small driver that replays every file of the seed corpus,
-# registered as a test, so the corpus keeps passing in every ordinary build.
+# registered as a test, so the corpus keeps passing in every ordinary build. INSTRUMENTED
+# names program sources that a libFuzzer build compiles in for coverage; a replay takes the
+# same code from LIBS, which already hold it, rather than compiling it again.
 function(polarune_add_fuzzer)
-  cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME;CORPUS" "SOURCES;INSTRUMENTED;LIBS" ${ARGN})
   if(POLARUNE_FUZZ)
-    add_executable(${F_NAME} ${F_SOURCES})
+    add_executable(${F_NAME} ${F_SOURCES} ${F_INSTRUMENTED})
     target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer,address,undefined)
     target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
