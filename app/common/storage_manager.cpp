@@ -18,6 +18,9 @@ namespace polarune::app {
 namespace {
 
 constexpr int kKeyringOpenLimitMs = 10000;
+// Whether the keyring holds a login, as this store last saw it: "true" or "false", absent
+// until the keyring first gave a definite answer. Says only that, never the login.
+const QString kLoginKeptKey = QStringLiteral("keyring/loginKept");
 
 QString defaultIniPath() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -102,6 +105,15 @@ void PreferenceStore::open(std::function<void()> done) {
     finish();
     return;
   }
+  // Asking the keyring loads libsecret and GIO for the rest of the run and may start the
+  // user's keyring daemon, or its unlock prompt, for an answer this store already knows: when
+  // it last saw no login there, the keyring is first asked when a login is stored. While that
+  // is not known (a first run, or a keyring that did not answer) it is asked as always.
+  if (settings_->value(kLoginKeptKey).toString() == QLatin1String("false")) {
+    keyringAvailable_ = true;
+    finish();
+    return;
+  }
   // A keyring that never answers (a stuck unlock prompt, say) must not keep the window from
   // appearing: after a while the run goes on as if there were none.
   auto answered = std::make_shared<bool>(false);
@@ -110,6 +122,9 @@ void PreferenceStore::open(std::function<void()> done) {
     *answered = true;
     keyringAvailable_ = r.kind != SecretResult::Kind::Unavailable;
     if (r.kind == SecretResult::Kind::Ok) protectedValue_ = r.value;
+    if (r.kind != SecretResult::Kind::Unavailable) {
+      recordLoginKept(r.kind == SecretResult::Kind::Ok && !r.value.empty());
+    }
     if (!keyringAvailable_) {
       LogUtil::info("keyring: no Secret Service (" + r.error +
                     "); a login is kept for this run only");
@@ -159,6 +174,9 @@ void PreferenceStore::setProtected(const std::string& key, const std::string& va
     if (done) done(false);
     return;
   }
+  // Recorded before the keyring is asked: a run ended in between then costs the next start a
+  // needless question (a login) or the login it had just logged out of, never a kept login.
+  recordLoginKept(!value.empty());
   auto finished = [done = std::move(done)](const SecretResult& r) {
     const bool stored = r.kind == SecretResult::Kind::Ok;
     if (!stored) LogUtil::info("keyring: could not store the login (" + r.error + ")");
@@ -170,6 +188,13 @@ void PreferenceStore::setProtected(const std::string& key, const std::string& va
   } else {
     SecretStore::write(options_.keyringService, key, value, std::move(finished));
   }
+}
+
+void PreferenceStore::recordLoginKept(bool kept) {
+  const QString value = kept ? QStringLiteral("true") : QStringLiteral("false");
+  if (settings_->value(kLoginKeptKey).toString() == value) return;
+  settings_->setValue(kLoginKeptKey, value);
+  settings_->sync();
 }
 
 void StorageManager::init(std::function<void()> done, const StorageOptions& options) {

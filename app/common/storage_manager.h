@@ -10,7 +10,9 @@
 // Service (through QtKeychain), service "polarune", key "KUser". A value still found in the
 // plain file (written by an older build) is read, moved into the keyring by the next save of
 // "KUser" and removed from the file. When no Secret Service is reachable the user is kept for
-// this run only and nothing is stored in the clear.
+// this run only and nothing is stored in the clear. The plain key "keyring/loginKept" records
+// whether the keyring held a login when last seen; while it says "false" a start does not ask
+// the keyring at all (it is asked when a login is next stored).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,7 +50,8 @@ class PreferenceStore {
   // Copies the file as it is now beside it ("<file>.broken-<UTC time>"); its path, or "" when
   // no copy could be made. For a record inside it that cannot be read.
   std::string keepCopyAside() const;
-  // Whether the keyring answered at open.
+  // Whether the keyring answered at open (true too when it was not asked, having held no
+  // login when last seen).
   bool keyringAvailable() const { return keyringAvailable_; }
   std::string fileName() const;
 
@@ -60,6 +63,7 @@ class PreferenceStore {
   void setProtected(const std::string& key, const std::string& value,
                     std::function<void(bool)> done);
   bool removePlain(const std::string& key);
+  void recordLoginKept(bool kept);
 
   StorageOptions options_;
   std::unique_ptr<QSettings> settings_;

@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <optional>
+
 #include "common/secret_store.h"
 #include "common/storage_manager.h"
 #include "qt_app.h"
@@ -102,6 +104,45 @@ TEST_F(KeyringTest, AnUnprotectedValueIsReadThenMovedIntoTheKeyring) {
   EXPECT_EQ(keyringEntry().value, R"({"token":"refreshed"})");
   store = open();
   EXPECT_EQ(store->getString("KUser"), R"({"token":"refreshed"})");
+  EXPECT_TRUE(set(store, "KUser", ""));
+}
+
+// The keyring is asked at start only while a login may be there: after a logout (or a start
+// that found none) it is not, so a logged-out run loads no keyring library and starts no
+// keyring daemon or unlock prompt. A store from before this record still asks.
+TEST_F(KeyringTest, AStartAsksTheKeyringOnlyWhileALoginMayBeThere) {
+  const auto behindTheStoresBack = [&](const std::string& value) {
+    std::optional<SecretResult> written;
+    SecretStore::write(kService, "KUser", value, [&](const SecretResult& r) { written = r; });
+    ASSERT_TRUE(waitFor([&] { return written.has_value(); }));
+    ASSERT_EQ(written->kind, SecretResult::Kind::Ok) << written->error;
+  };
+  const auto recorded = [&] {
+    return QSettings(iniPath(), QSettings::IniFormat).value("keyring/loginKept").toString();
+  };
+
+  // A login an older build kept: nothing recorded yet, so the keyring is asked.
+  behindTheStoresBack(R"({"token":"older"})");
+  auto* store = open();
+  EXPECT_EQ(store->getString("KUser"), R"({"token":"older"})");
+  EXPECT_EQ(recorded(), "true");
+
+  // After a logout the next start does not ask: a value put there meanwhile is not read.
+  EXPECT_TRUE(set(store, "KUser", ""));
+  EXPECT_EQ(recorded(), "false");
+  behindTheStoresBack(R"({"token":"stray"})");
+  store = open();
+  EXPECT_FALSE(store->getString("KUser").has_value());
+  EXPECT_TRUE(store->keyringAvailable());
+
+  // A login stored then is asked for again at the next start.
+  const std::string user = R"({"token":"fresh","user_name":"ann"})";
+  EXPECT_TRUE(set(store, "KUser", user));
+  EXPECT_EQ(recorded(), "true");
+  EXPECT_EQ(keyringEntry().value, user);
+  EXPECT_FALSE(fileText().contains("fresh"));
+  store = open();
+  EXPECT_EQ(store->getString("KUser"), user);
   EXPECT_TRUE(set(store, "KUser", ""));
 }
 
