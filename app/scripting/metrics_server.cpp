@@ -25,12 +25,13 @@ std::string& modulePath() {
   return path;
 }
 
-// metrics-http.so in the folder of the file this code was loaded from.
+// metrics-http.so in the folder of the file this code was loaded from; "" when that folder
+// cannot be told (a bare name would have dlopen search the library path).
 std::string besideThisCode() {
   Dl_info info{};
   if (::dladdr(reinterpret_cast<const void*>(&besideThisCode), &info) == 0 ||
-      info.dli_fname == nullptr) {
-    return kMetricsHttpModuleName;
+      info.dli_fname == nullptr || info.dli_fname[0] != '/') {
+    return {};
   }
   return (std::filesystem::path(info.dli_fname).parent_path() / kMetricsHttpModuleName).string();
 }
@@ -43,6 +44,11 @@ MakeMetricsHttp loadModule(std::string& path, std::string& error) {
   static std::string loadedFrom;
   if (modulePath().empty()) modulePath() = besideThisCode();
   path = modulePath();
+  if (path.empty()) {
+    path = kMetricsHttpModuleName;
+    error = "the program's folder is not known";
+    return nullptr;
+  }
   if (make && loadedFrom == path) return make;
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
