@@ -287,12 +287,17 @@ TEST(SettingsFileTest, ExportThatCannotBeWrittenLeavesNoFile) {
   for (const std::string& path :
        {std::string("/proc/polarune-settings.json"), box.path("plain") + "/settings.json"}) {
     SCOPED_TRACE(path);
-    const QStringList before = QDir(QFileInfo(QString::fromStdString(path)).path()).entryList();
+    // Only names the export could have left (the file, a temporary beside it): /proc's other
+    // entries come and go with every process the machine starts meanwhile.
+    const QDir folder(QFileInfo(QString::fromStdString(path)).path());
+    const QStringList mine{QStringLiteral("*settings*")};
+    const auto entries = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    const QStringList before = folder.entryList(mine, entries);
     std::string error;
     EXPECT_FALSE(exportSettingsFile(path, error));
     EXPECT_NE(error.find("cannot write " + path), std::string::npos) << error;
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(path)));
-    EXPECT_EQ(QDir(QFileInfo(QString::fromStdString(path)).path()).entryList(), before);
+    EXPECT_EQ(folder.entryList(mine, entries), before);
   }
 }
 
