@@ -15,8 +15,6 @@ namespace polarune::app {
 
 namespace {
 
-constexpr const char* kHost = "127.0.0.1";
-constexpr const char* kPath = "/metrics";
 // A Prometheus scrape is a few hundred bytes in and out; a client that takes longer than this
 // to send its request or take the answer is cut off.
 constexpr time_t kTimeoutSeconds = 3;
@@ -42,7 +40,7 @@ class HttplibMetrics final : public MetricsHttp {
     // A scrape has no body.
     s.set_payload_max_length(1024);
     s.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-      if (req.path != kPath) {
+      if (req.path != kMetricsPath) {
         res.status = 404;
         res.set_content("not found; the metrics are at /metrics\n", "text/plain");
         return httplib::Server::HandlerResponse::Handled;
@@ -55,14 +53,14 @@ class HttplibMetrics final : public MetricsHttp {
       }
       return httplib::Server::HandlerResponse::Unhandled;
     });
-    s.Get(kPath, [this](const httplib::Request&, httplib::Response& res) {
+    s.Get(kMetricsPath, [this](const httplib::Request&, httplib::Response& res) {
       res.set_content(snapshot_(), kMetricsContentType);
     });
   }
 
   int bind(int port) override {
-    if (port == 0) return server_.bind_to_any_port(kHost);
-    return server_.bind_to_port(kHost, port) ? port : -1;
+    if (port == 0) return server_.bind_to_any_port(kMetricsHost);
+    return server_.bind_to_port(kMetricsHost, port) ? port : -1;
   }
   void serve() override { server_.listen_after_bind(); }
   bool listening() const override { return server_.is_running(); }

@@ -27,5 +27,8 @@ class MetricsHttp {
 using MakeMetricsHttp = MetricsHttp* (*)(std::function<std::string()> snapshot);
 inline constexpr const char* kMakeMetricsHttpSymbol = "polarune_make_metrics_http";
 inline constexpr const char* kMetricsHttpModuleName = "metrics-http.so";
+// Where the endpoint listens and answers, for the server and for what the program says of it.
+inline constexpr const char* kMetricsHost = "127.0.0.1";
+inline constexpr const char* kMetricsPath = "/metrics";
 
 }  // namespace polarune::app

@@ -12,9 +12,6 @@ namespace polarune::app {
 
 namespace {
 
-constexpr const char* kHost = "127.0.0.1";
-constexpr const char* kPath = "/metrics";
-
 std::mutex& moduleMutex() {
   static std::mutex m;
   return m;
@@ -98,8 +95,8 @@ bool MetricsServer::start(int port) {
   server_.reset(make([this] { return snapshot(); }));
   const int bound = server_->bind(port);
   if (bound <= 0) {
-    LogUtil::info("metrics: cannot listen on " + std::string(kHost) + ":" + std::to_string(port) +
-                  " (taken or not allowed); the metrics endpoint is off");
+    LogUtil::info("metrics: cannot listen on " + std::string(kMetricsHost) + ":" +
+                  std::to_string(port) + " (taken or not allowed); the metrics endpoint is off");
     server_.reset();
     return false;
   }
@@ -109,8 +106,8 @@ bool MetricsServer::start(int port) {
     server_->serve();
     listenEnded_ = true;
   });
-  LogUtil::info("metrics: serving http://" + std::string(kHost) + ":" + std::to_string(port_) +
-                kPath);
+  LogUtil::info("metrics: serving http://" + std::string(kMetricsHost) + ":" +
+                std::to_string(port_) + kMetricsPath);
   return true;
 }
 

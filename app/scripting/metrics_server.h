@@ -3,7 +3,7 @@
 // machine. It serves the text last published to it and nothing else: the UI thread publishes
 // a fresh text when the state changes, the server's threads copy it under a lock, and nothing
 // on them ever waits for the UI thread. Loopback only, GET and HEAD only, no other path; a
-// request is bounded in size and time (cpp-httplib's limits and the timeouts below), so a
+// request is bounded in size and time (cpp-httplib's limits and the module's timeouts), so a
 // slow or odd client ties up one of the pool's threads for a few seconds at most and never
 // the window or the control. The HTTP server itself is in data/metrics-http.so, loaded on the
 // first start (scripting/metrics_http.h).

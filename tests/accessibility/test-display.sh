@@ -1,5 +1,6 @@
 # Sourced: start_test_display FOLDER starts an Xvfb display of its own and sets DISPLAY and
-# test_display_pid (0 when it could not start; its log is then printed).
+# test_display_pid (0 when it could not start; its log is then printed); stop_test_display
+# ends it (for an EXIT trap: safe before a start and twice).
 #
 # Xvfb's own choice of a free number (-displayfd alone) was seen to give two servers started
 # side by side the same one, so the number is chosen here: a server whose number is taken
@@ -35,4 +36,13 @@ start_test_display() {
   echo "start_test_display: Xvfb did not start" >&2
   cat "$folder/xvfb.log" >&2
   return 1
+}
+
+stop_test_display() {
+  if [ "${test_display_pid:-0}" != 0 ]; then
+    kill "$test_display_pid" 2>/dev/null
+    wait "$test_display_pid" 2>/dev/null
+    test_display_pid=0
+  fi
+  return 0
 }
