@@ -15,7 +15,7 @@ namespace polarune::app {
 
 namespace {
 
-std::optional<DialogSeam::Reply> gPreset;
+std::optional<DialogSeam::Reply> gPresetReply;
 std::vector<DialogSeam::Shown> gShown;
 
 // Title, message and action texts follow the chosen font; "" or none keeps the default.
@@ -83,7 +83,7 @@ Built build(QWidget* context, const QString& name, const QString& message, bool 
 }
 
 void present(const Built& b, const QString& message) {
-  if (!gPreset) {
+  if (!gPresetReply) {
     b.dialog->open();
     return;
   }
@@ -93,7 +93,8 @@ void present(const Built& b, const QString& message) {
   }
   actions << b.confirm->text();
   gShown.push_back({b.dialog->windowTitle(), message, actions});
-  QPushButton* answer = *gPreset == DialogSeam::Reply::Cancel && b.cancel ? b.cancel : b.confirm;
+  QPushButton* answer =
+      *gPresetReply == DialogSeam::Reply::Cancel && b.cancel ? b.cancel : b.confirm;
   answer->click();
   // Never shown, so closing did not delete it.
   b.dialog->deleteLater();
@@ -123,8 +124,8 @@ void askConfirm(QWidget* context, const QString& message, std::function<void()> 
   present(b, message);
 }
 
-void DialogSeam::setPresetReply(std::optional<Reply> reply) { gPreset = reply; }
-std::optional<DialogSeam::Reply> DialogSeam::presetReply() { return gPreset; }
+void DialogSeam::setPresetReply(std::optional<Reply> reply) { gPresetReply = reply; }
+std::optional<DialogSeam::Reply> DialogSeam::presetReply() { return gPresetReply; }
 const std::vector<DialogSeam::Shown>& DialogSeam::shown() { return gShown; }
 void DialogSeam::clearShown() { gShown.clear(); }
 

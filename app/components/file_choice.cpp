@@ -7,14 +7,14 @@ namespace polarune::app {
 
 namespace {
 
-std::optional<QString> gPreset;
+std::optional<QString> gPresetPath;
 
 }  // namespace
 
 void chooseFile(QWidget* context, FileChoice mode, const QString& title,
                 const QString& suggestedName, std::function<void(const QString&)> chosen) {
-  if (gPreset) {
-    if (!gPreset->isEmpty()) chosen(*gPreset);
+  if (gPresetPath) {
+    if (!gPresetPath->isEmpty()) chosen(*gPresetPath);
     return;
   }
   auto* dialog =
@@ -31,6 +31,6 @@ void chooseFile(QWidget* context, FileChoice mode, const QString& title,
   dialog->open();
 }
 
-void FileChoiceSeam::setPresetPath(std::optional<QString> path) { gPreset = std::move(path); }
+void FileChoiceSeam::setPresetPath(std::optional<QString> path) { gPresetPath = std::move(path); }
 
 }  // namespace polarune::app

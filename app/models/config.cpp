@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "common/log_util.h"
+#include "models/json_optional.h"
 
 namespace polarune::app {
 
@@ -77,11 +78,6 @@ CurveList readList(const json& object, const char* key) {
     list->push_back(element.get<int>());
   }
   return list;
-}
-
-template <class T>
-json orNull(const std::optional<T>& v) {
-  return v ? json(*v) : json(nullptr);
 }
 
 json listOrNull(const CurveList& list) { return list ? json(*list) : json(nullptr); }

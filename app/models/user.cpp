@@ -1,5 +1,7 @@
 #include "models/user.h"
 
+#include "models/json_optional.h"
+
 namespace polarune::app {
 
 using json = nlohmann::ordered_json;
@@ -26,11 +28,6 @@ bool read(const json& object, const char* key, std::optional<std::string>& field
   if (!it->is_string()) return false;
   field = it->get<std::string>();
   return true;
-}
-
-template <class T>
-json orNull(const std::optional<T>& v) {
-  return v ? json(*v) : json(nullptr);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "common/my_localizations.h"
 #include "components/app_style.h"
 #include "components/pop_route.h"
+#include "components/section_heading.h"
 #include "screens/advanced_setting.h"
 #include "screens/sync_config_page.h"
 
@@ -23,10 +24,7 @@ namespace polarune::app {
 namespace {
 
 QLabel* heading(const QString& text, QWidget* parent) {
-  auto* l = new QLabel(text, parent);
-  QFont f = l->font();
-  f.setPointSizeF(f.pointSizeF() * 1.15);
-  l->setFont(f);
+  QLabel* l = sectionHeading(text, parent);
   l->setWordWrap(true);
   return l;
 }

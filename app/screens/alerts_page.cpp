@@ -6,6 +6,7 @@
 #include "common/my_localizations.h"
 #include "components/app_style.h"
 #include "components/my_text_field.h"
+#include "components/section_heading.h"
 #include "components/util_push.h"
 #include "screens/advanced_setting.h"
 #include "screens/alert_actions_page.h"
@@ -64,14 +65,6 @@ void editSettings(const std::function<void(AlertSettings&)>& edit) {
 
 const AlertSettings& settings() { return AlertMonitor::instance().settings(); }
 
-QLabel* heading(const QString& text, QWidget* parent) {
-  auto* l = new QLabel(text, parent);
-  QFont f = l->font();
-  f.setPointSizeF(f.pointSizeF() * 1.15);
-  l->setFont(f);
-  return l;
-}
-
 }  // namespace
 
 AlertsPage::AlertsPage(QWidget* parent) : QWidget(parent) {
@@ -79,14 +72,14 @@ AlertsPage::AlertsPage(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 12, 24, 80);
   layout->setSpacing(8);
-  layout->addWidget(heading(app::tr("告警"), this));
+  layout->addWidget(sectionHeading(app::tr("告警"), this));
   layout->addWidget(buildRules());
   notice_ = new QLabel(this);
   notice_->setObjectName("alertInputNotice");
   setStyleRole(notice_, "error");
   notice_->hide();
   layout->addWidget(notice_);
-  layout->addWidget(heading(app::tr("告警记录"), this));
+  layout->addWidget(sectionHeading(app::tr("告警记录"), this));
   log_ = new QListWidget(this);
   log_->setObjectName("alertLogList");
   log_->setSelectionMode(QAbstractItemView::NoSelection);

@@ -3,6 +3,7 @@
 #include "common/my_localizations.h"
 #include "common/storage_manager.h"
 #include "components/app_style.h"
+#include "components/section_heading.h"
 #include "rules/rule_service.h"
 #include "rules/rule_settings.h"
 #include "screens/advanced_setting.h"
@@ -30,14 +31,6 @@ using rules::RuleSettings;
 
 constexpr const char* kDayKeys[] = {"周一", "周二", "周三", "周四", "周五", "周六", "周日"};
 constexpr const char* kProfileKeys[] = {"性能", "平衡", "节能"};
-
-QLabel* heading(const QString& text, QWidget* parent) {
-  auto* l = new QLabel(text, parent);
-  QFont f = l->font();
-  f.setPointSizeF(f.pointSizeF() * 1.15);
-  l->setFont(f);
-  return l;
-}
 
 QString refusalText(const rules::Refusal& r) {
   QString text = app::tr(r.key);
@@ -92,7 +85,7 @@ RulesPage::RulesPage(QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 12, 24, 80);
   layout->setSpacing(8);
-  layout->addWidget(heading(app::tr("自动切换"), this));
+  layout->addWidget(sectionHeading(app::tr("自动切换"), this));
   auto* intro =
       new QLabel(app::tr("第一条成立的规则决定模式；都不成立时回到手动选择的模式。"), this);
   intro->setWordWrap(true);

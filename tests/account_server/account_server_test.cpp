@@ -16,8 +16,6 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-int codeOf(const ApiReply& r) { return r.body.value("code", -1); }
-
 // One server per backend, shared by the cases (each uses users of its own).
 class AccountServerTest : public ::testing::TestWithParam<Backend> {
  protected:

@@ -15,8 +15,6 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-int codeOf(const ApiReply& r) { return r.body.value("code", -1); }
-
 void expectDatabaseFault(const ApiReply& r) {
   EXPECT_EQ(r.httpStatus, 200);
   EXPECT_EQ(codeOf(r), 500) << r.body;

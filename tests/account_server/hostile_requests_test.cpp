@@ -24,8 +24,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-int codeOf(const ApiReply& r) { return r.body.value("code", -1); }
-
 std::string nested(int depth) {
   return "{\"langCode\":\"en\",\"deep\":" + std::string(depth, '[') + std::string(depth, ']') + "}";
 }

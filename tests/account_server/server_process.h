@@ -17,6 +17,9 @@ struct ApiReply {
   nlohmann::ordered_json body;  // the envelope
 };
 
+// The envelope's "code", or -1 when it has none.
+inline int codeOf(const ApiReply& r) { return r.body.value("code", -1); }
+
 class ServerProcess {
  public:
   explicit ServerProcess(Backend backend = Backend::Sqlite,

@@ -12,8 +12,6 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
-int codeOf(const ApiReply& r) { return r.body.value("code", -1); }
-
 class SeveralServers : public ::testing::TestWithParam<Backend> {
  protected:
   void SetUp() override {

@@ -14,7 +14,7 @@ using Json = Request::Json;
 
 namespace {
 
-struct Outcome {
+struct ServerOutcome {
   bool succeeded = false;
   bool failed = false;
   std::optional<Json> data;
@@ -28,8 +28,8 @@ class ReferenceServerTest : public AccountFixture {
     NativeMethod::instance().setString(Request::kBaseUrlKey,
                                        "http://127.0.0.1:" + std::to_string(server.port()));
   }
-  Outcome post(const std::string& path, Json params) {
-    auto out = std::make_shared<Outcome>();
+  ServerOutcome post(const std::string& path, Json params) {
+    auto out = std::make_shared<ServerOutcome>();
     Request::instance().post(
         nullptr, path, params,
         [out](const std::optional<Json>& data) {

@@ -7,17 +7,10 @@
 #include "common/global.h"
 #include "control/control_signals.h"
 #include "history/history_service.h"
+#include "memory_only_alerts.h"
 
 namespace polarune::app {
 namespace {
-
-// A monitor that keeps its log in memory and sends no notifications.
-polarune::app::AlertMonitorOptions memoryOnly() {
-  polarune::app::AlertMonitorOptions options;
-  options.logPath = "";
-  options.notify = false;
-  return options;
-}
 
 TEST(AlertHistory, RaiseAndRecoveryAreHistoryEvents) {
   QTemporaryDir dir;
@@ -28,7 +21,7 @@ TEST(AlertHistory, RaiseAndRecoveryAreHistoryEvents) {
   ASSERT_NE(history::HistoryService::instance().store(), nullptr);
 
   AlertMonitor& monitor = AlertMonitor::instance();
-  monitor.start(nullptr, memoryOnly());
+  monitor.start(nullptr, memoryOnlyAlerts());
   AlertSettings s;
   s.of(AlertRule::CpuHot).enabled = true;
   s.warmUpSeconds = 0;

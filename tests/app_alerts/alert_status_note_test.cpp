@@ -6,23 +6,16 @@
 #include "common/global.h"
 #include "control/control_signals.h"
 #include "control/status_notes.h"
+#include "memory_only_alerts.h"
 
 namespace polarune::app {
 namespace {
-
-// A monitor that keeps its log in memory and sends no notifications.
-polarune::app::AlertMonitorOptions memoryOnly() {
-  polarune::app::AlertMonitorOptions options;
-  options.logPath = "";
-  options.notify = false;
-  return options;
-}
 
 TEST(AlertStatusNote, SetWhileAnAlertIsActiveAndClearedAfter) {
   Global::instance().reset();
   StatusNotes::instance().clearAll();
   AlertMonitor& monitor = AlertMonitor::instance();
-  monitor.start(nullptr, memoryOnly());
+  monitor.start(nullptr, memoryOnlyAlerts());
   AlertSettings s;
   s.of(AlertRule::CpuHot).enabled = true;
   s.warmUpSeconds = 0;

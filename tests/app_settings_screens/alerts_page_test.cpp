@@ -10,6 +10,7 @@
 #include "common/storage_manager.h"
 #include "components/bottom_bar.h"
 #include "control/control_signals.h"
+#include "memory_only_alerts.h"
 #include "screens/advanced_setting.h"
 #include "screens/alert_actions_page.h"
 #include "settings_fixture.h"
@@ -21,14 +22,6 @@
 
 namespace polarune::app {
 namespace {
-
-// A monitor that keeps its log in memory and sends no notifications.
-polarune::app::AlertMonitorOptions memoryOnly() {
-  polarune::app::AlertMonitorOptions options;
-  options.logPath = "";
-  options.notify = false;
-  return options;
-}
 
 class AlertsPageTest : public SettingsScreensTest {
  protected:
@@ -119,7 +112,7 @@ TEST_F(AlertsPageTest, SwitchesAndThresholdsAreStoredAndBadValuesRefusedWhereTyp
   EXPECT_FALSE(notice->isVisible());
 
   // Read back by a fresh start.
-  AlertMonitor::instance().start(StorageManager::sharedPreferences(), memoryOnly());
+  AlertMonitor::instance().start(StorageManager::sharedPreferences(), memoryOnlyAlerts());
   const AlertSettings back = AlertMonitor::instance().settings();
   EXPECT_TRUE(back.of(AlertRule::CpuHot).enabled);
   EXPECT_EQ(back.of(AlertRule::CpuHot).threshold, 88);
@@ -182,7 +175,6 @@ TEST_F(AlertsPageTest, LogLinesNameUnitsAndTheLimit) {
   MyLocalizations::instance().clear();
 }
 
-}  // namespace
 // A rule's actions page: the sound switch and the commands are stored as typed (one argument
 // per line, nothing split), a program that is not a full path is refused where it was typed,
 // and Test runs the command as typed and says how it ended.
@@ -238,4 +230,5 @@ TEST_F(AlertsPageTest, ActionsPageStoresTheSoundAndCommandsAsTyped) {
 #endif
 }
 
+}  // namespace
 }  // namespace polarune::app

@@ -12,6 +12,7 @@
 #include "components/pop_route.h"
 #include "components/register_page.h"
 #include "components/util_push.h"
+#include "memory_only_alerts.h"
 #include "screens/advanced_setting.h"
 #include "screens/alert_actions_page.h"
 #include "screens/alerts_page.h"
@@ -32,14 +33,6 @@
 using namespace polarune::app;
 
 namespace {
-
-// A monitor that keeps its log in memory and sends no notifications.
-polarune::app::AlertMonitorOptions memoryOnly() {
-  polarune::app::AlertMonitorOptions options;
-  options.logPath = "";
-  options.notify = false;
-  return options;
-}
 
 void settle() {
   // Past the routes' fade-in.
@@ -125,7 +118,7 @@ int main(int argc, char** argv) {
   render(out, "system_info_version4", full, [](QWidget* w) { pushPage(w, new SystemInfoPage); });
 
   AlertMonitor& alerts = AlertMonitor::instance();
-  alerts.start(nullptr, memoryOnly());
+  alerts.start(nullptr, memoryOnlyAlerts());
   AlertSettings s;
   s.of(AlertRule::LinkLost).enabled = true;
   s.of(AlertRule::CpuHot).enabled = true;
