@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QRegularExpression>
 #include <QStyle>
 #include <QWidget>
 #include <QtGlobal>
@@ -54,20 +53,28 @@ QString appStyleSheet() {
     return {};
   }
   const QString sheet = QString::fromUtf8(file.readAll());
-  static const QRegularExpression kRole(QStringLiteral("@([A-Za-z]+)"));
+  // "@name" (ASCII letters) is a colour role. Scanned by hand: a regular expression here
+  // would be the only one a run compiles at rest, and PCRE2's compiler and JIT stay resident.
+  const auto isLetter = [](QChar c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+  };
   QString out;
   qsizetype from = 0;
-  for (auto it = kRole.globalMatch(sheet); it.hasNext();) {
-    const QRegularExpressionMatch m = it.next();
-    out += sheet.mid(from, m.capturedStart() - from);
-    const auto colour = palette::roleColour(m.captured(1).toLatin1().constData());
+  for (qsizetype at = sheet.indexOf(u'@'); at >= 0; at = sheet.indexOf(u'@', at + 1)) {
+    qsizetype end = at + 1;
+    while (end < sheet.size() && isLetter(sheet[end])) ++end;
+    if (end == at + 1) continue;
+    out += QStringView(sheet).mid(from, at - from);
+    const QString name = sheet.mid(at + 1, end - at - 1);
+    const auto colour = palette::roleColour(name.toLatin1().constData());
     if (colour) {
       out += cssColour(*colour);
     } else {
-      qWarning("the style sheet names an unknown colour role: %s", qPrintable(m.captured(0)));
-      out += m.captured(0);
+      qWarning("the style sheet names an unknown colour role: @%s", qPrintable(name));
+      out += QStringView(sheet).mid(at, end - at);
     }
-    from = m.capturedEnd();
+    from = end;
+    at = end - 1;
   }
   out += sheet.mid(from);
   return out;

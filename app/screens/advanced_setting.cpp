@@ -77,7 +77,16 @@ QLabel* iconLabel(QWidget* parent, SettingsIcon which) {
 
 void registerAppFonts(const std::string& assetsDir) {
   const QDir dir(QString::fromStdString(assetsDir) + "/assets/fonts");
-  for (const QString& file : dir.entryList({"*.ttf", "*.otf", "*.woff"}, QDir::Files)) {
+  // The endings are compared here rather than given to entryList as name filters, which
+  // would compile a regular expression for each, the only ones a run needs at start.
+  const auto isFont = [](const QString& file) {
+    for (const char* ending : {".ttf", ".otf", ".woff"}) {
+      if (file.endsWith(QLatin1String(ending), Qt::CaseInsensitive)) return true;
+    }
+    return false;
+  };
+  for (const QString& file : dir.entryList(QDir::Files)) {
+    if (!isFont(file)) continue;
     const int id = QFontDatabase::addApplicationFont(dir.filePath(file));
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (families.contains("ZCOOL KuaiLe")) {

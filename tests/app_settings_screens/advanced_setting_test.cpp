@@ -11,9 +11,13 @@
 #include "settings_fixture.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace polarune::app {
@@ -35,6 +39,26 @@ class AdvancedSettingTest : public SettingsScreensTest {
     QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
   }
 };
+
+// The shipped font is registered from the assets folder (its ending matched in any case,
+// other files beside it left alone) and the settings' key "kuaile" reaches its family.
+TEST(AppFonts, TheShippedFontIsRegisteredUnderItsKey) {
+  QTemporaryDir assets;
+  ASSERT_TRUE(assets.isValid());
+  ASSERT_TRUE(QDir(assets.path()).mkpath("assets/fonts"));
+  const QString fonts = assets.path() + "/assets/fonts/";
+  ASSERT_TRUE(QFile::copy(POLARUNE_APP_SOURCE_DIR "/assets/fonts/ZCOOLKuaiLe-Regular.woff",
+                          fonts + "KUAILE.WOFF"));
+  QFile notes(fonts + "notes.ttf.txt");
+  ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+  notes.write("not a font");
+  notes.close();
+
+  registerAppFonts(assets.path().toStdString());
+  EXPECT_EQ(QFont::substitute("kuaile").compare("ZCOOL KuaiLe", Qt::CaseInsensitive), 0)
+      << QFont::substitute("kuaile").toStdString();
+  EXPECT_TRUE(QFontDatabase::families().contains("ZCOOL KuaiLe"));
+}
 
 TEST_F(AdvancedSettingTest, EnglishSelectsTheSecondItemAndTheRowNamesIt) {
   AdvancedSetting* page = openSettings();
