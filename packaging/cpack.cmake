@@ -23,8 +23,9 @@ set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_DEBIAN_POLARUNE_PACKAGE_NAME polarune)
 set(CPACK_DEBIAN_POLARUNE_PACKAGE_SECTION utils)
 # BlueZ reaches a real cooler; the texts are Chinese by default and want a CJK font; the login
-# token is kept in the Secret Service; alert sounds go through the desktop's sound server.
-set(CPACK_DEBIAN_POLARUNE_PACKAGE_RECOMMENDS "bluez, fonts-noto-cjk | fonts-wqy-microhei, libcanberra-pulse, sound-theme-freedesktop")
+# token is kept in the Secret Service; alert sounds go through libcanberra (loaded when a
+# sound first plays, so not found by the shared-library scan) and the desktop's sound server.
+set(CPACK_DEBIAN_POLARUNE_PACKAGE_RECOMMENDS "bluez, fonts-noto-cjk | fonts-wqy-microhei, libcanberra0, libcanberra-pulse, sound-theme-freedesktop")
 set(CPACK_DEBIAN_POLARUNE_PACKAGE_SUGGESTS "gnome-keyring | kwalletmanager, polarune-account-server")
 set(CPACK_DEBIAN_POLARUNE_DESCRIPTION "companion for a Bluetooth LE liquid cooler
 polarune finds and connects to a liquid-cooling unit (pump, fans and two

@@ -1,10 +1,12 @@
 #pragma once
 // The desktop's event sound for an alert, through libcanberra (the freedesktop sound theme:
-// "dialog-warning" on a raise, "dialog-information" on a recovery). The context is made at
-// the first sound, so a program whose rules never sound pays nothing for it. Without a sound
+// "dialog-warning" on a raise, "dialog-information" on a recovery). The library is loaded and
+// the context made at the first sound, so a program whose rules never sound pays nothing for
+// them. Without a sound
 // server (or theme) one line says so, again only after a sound played in between; the alert
 // goes on as it would without a sound.
 #include <functional>
+#include <memory>
 #include <string>
 
 struct ca_context;
@@ -25,9 +27,11 @@ class AlertSound {
   bool play(const std::string& eventId);
 
  private:
+  struct Canberra;
   bool playWithCanberra(const std::string& eventId, std::string* error);
 
   Player player_;
+  std::unique_ptr<Canberra> canberra_;  // loaded at the first sound
   ca_context* context_ = nullptr;
   bool reportedFailure_ = false;
 };
