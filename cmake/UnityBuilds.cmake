@@ -1,5 +1,6 @@
 # Unity builds for the targets whose sources make up most of a build: the two app libraries,
-# and the test programs and libraries under tests/. Their sources, eight at a time, are
+# the engine, the bridge and its BlueZ backend, the account server's core, and the test
+# programs and libraries under tests/. Their sources, eight at a time, are
 # compiled as one: the headers, the templates they instantiate and the inline code each
 # source would otherwise compile and (in a sanitizer tree) instrument again are done once.
 # A cold ASan+UBSan tree builds in about half the time.
@@ -34,7 +35,8 @@ function(polarune_unity_builds)
   if(NOT POLARUNE_UNITY)
     return()
   endif()
-  set(targets app_core app_screens)
+  set(targets app_core app_screens polarune_engine thermlink_objects polarune_wchble_bluez
+              account_server_core)
   if(POLARUNE_TESTS)
     _polarune_targets_under(${PROJECT_SOURCE_DIR}/tests "EXECUTABLE;STATIC_LIBRARY" tests)
     list(APPEND targets ${tests})
