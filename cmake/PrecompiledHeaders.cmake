@@ -179,6 +179,12 @@ function(polarune_precompile_headers)
     if(NOT qt_gtest)
       continue()
     endif()
+    # The file AUTOMOC makes for the moc output of a program's headers is empty in every one
+    # of these programs (their sources include their own moc output), yet with the header it
+    # would load the whole precompiled header: some four seconds each in a sanitizer tree.
+    get_target_property(bin ${t} BINARY_DIR)
+    set_source_files_properties(${bin}/${t}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${t}
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     if(qt_widgets)
       target_precompile_headers(${t} REUSE_FROM polarune_pch_tests_qt_widgets)
     elseif(qt_core)

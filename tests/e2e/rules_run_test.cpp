@@ -181,6 +181,9 @@ TEST_F(RulesRun, ARunningProgramSwitchesAndAHandChoiceWins) {
             std::string::npos)
       << ctlRules();
   const std::string switchLine = "log   info  rules: rule 1 (Game) switches to expert";
+  // Each line is printed before its switch, but reaches this test through a pipe, which may
+  // still hold it when the new mode is already visible on the bus: wait for it, then count.
+  ASSERT_TRUE(until(run, [&] { return countOf(run.lines(), switchLine) >= 1; }));
   EXPECT_EQ(countOf(run.lines(), switchLine), 1u);
 
   // Chosen by hand while the rule holds: the user's mode stays.
@@ -204,7 +207,9 @@ TEST_F(RulesRun, ARunningProgramSwitchesAndAHandChoiceWins) {
   child.reset();
   ASSERT_TRUE(until(run, [] { return mode() == "entertainment"; }));
   EXPECT_EQ(activeRule(), "");
-  EXPECT_EQ(countOf(run.lines(), "log   info  rules: no rule holds; back to entertainment"), 1u);
+  const std::string backLine = "log   info  rules: no rule holds; back to entertainment";
+  ASSERT_TRUE(until(run, [&] { return countOf(run.lines(), backLine) >= 1; }));
+  EXPECT_EQ(countOf(run.lines(), backLine), 1u);
   ASSERT_TRUE(until(run, [&] { return changes.values.size() >= 4; }));
   EXPECT_EQ(changes.values, (QStringList{"Game", "", "Game", ""}));
 }
@@ -241,9 +246,10 @@ TEST_F(RulesRun, APowerProfileChangeSwitches) {
   ASSERT_TRUE(until(run, connectedWithStatus)) << run.errors();
   ASSERT_EQ(call("SwitchMode", {QString("expert")}).type(), QDBusMessage::ReplyMessage);
   ASSERT_TRUE(until(run, [] { return mode() == "expert"; }));
-  EXPECT_EQ(countOf(run.lines(),
-                    "log   info  rules: rule 2 (Bogus) is skipped: unknown condition \"battery\""),
-            1u);
+  const std::string skipped =
+      "log   info  rules: rule 2 (Bogus) is skipped: unknown condition \"battery\"";
+  ASSERT_TRUE(until(run, [&] { return countOf(run.lines(), skipped) >= 1; }));
+  EXPECT_EQ(countOf(run.lines(), skipped), 1u);
 
   setProfile("power-saver");
   ASSERT_TRUE(until(run, [] { return mode() == "document" && activeRule() == "Saver"; }));
