@@ -1,9 +1,9 @@
 # Unity builds for the targets whose sources make up most of a build: the two app libraries,
 # the engine, the bridge and its BlueZ backend, the account server's core, and the test
-# programs and libraries under tests/. Their sources, eight at a time, are
-# compiled as one: the headers, the templates they instantiate and the inline code each
-# source would otherwise compile and (in a sanitizer tree) instrument again are done once.
-# A cold ASan+UBSan tree builds in about half the time.
+# programs and libraries under tests/. Their sources are compiled eight at a time as one: the
+# headers, the templates they instantiate and the inline code each source would otherwise
+# compile and (in a sanitizer tree) instrument again are done once per batch. A cold
+# ASan+UBSan tree builds in about half the time.
 #
 # Off by default: a change to one source recompiles its whole batch, which a developer's
 # edit-and-build loop and the compiler cache both lose by. On in CI (.ci/run), which builds
