@@ -12,6 +12,26 @@ function(polarune_add_subdirectories)
   endforeach()
 endfunction()
 
+# polarune_targets_under(dir "TYPE;..." out): every target of the given types (EXECUTABLE,
+# STATIC_LIBRARY, ...) defined under <dir> and its subfolders, for settings applied once every
+# target exists.
+function(polarune_targets_under dir types out)
+  set(result "")
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(t ${targets})
+    get_target_property(type ${t} TYPE)
+    if(type IN_LIST types)
+      list(APPEND result ${t})
+    endif()
+  endforeach()
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(d ${subdirs})
+    polarune_targets_under(${d} "${types}" sub)
+    list(APPEND result ${sub})
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
 # polarune_add_gtest(NAME name SOURCES a.cpp ... LIBS lib ... [ENV VAR=value ...] [LABELS l ...])
 # A GoogleTest executable registered with CTest as one test (gtest_discover_tests would run
 # every binary at build time, which costs minutes on a two-core machine).

@@ -12,24 +12,6 @@
 # longer compile, so a helper used by several sources belongs in a shared header.
 option(POLARUNE_UNITY "Compile the app libraries and the tests eight sources at a time" OFF)
 
-# Every target of the given types defined under <dir> and its subfolders.
-function(_polarune_targets_under dir types out)
-  set(result "")
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  foreach(t ${targets})
-    get_target_property(type ${t} TYPE)
-    if(type IN_LIST types)
-      list(APPEND result ${t})
-    endif()
-  endforeach()
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(d ${subdirs})
-    _polarune_targets_under(${d} "${types}" sub)
-    list(APPEND result ${sub})
-  endforeach()
-  set(${out} ${result} PARENT_SCOPE)
-endfunction()
-
 # Called once every target exists (at the end of the top-level CMakeLists.txt).
 function(polarune_unity_builds)
   if(NOT POLARUNE_UNITY)
@@ -38,7 +20,7 @@ function(polarune_unity_builds)
   set(targets app_core app_screens polarune_engine thermlink_objects polarune_wchble_bluez
               account_server_core)
   if(POLARUNE_TESTS)
-    _polarune_targets_under(${PROJECT_SOURCE_DIR}/tests "EXECUTABLE;STATIC_LIBRARY" tests)
+    polarune_targets_under(${PROJECT_SOURCE_DIR}/tests "EXECUTABLE;STATIC_LIBRARY" tests)
     list(APPEND targets ${tests})
   endif()
   foreach(t ${targets})

@@ -60,21 +60,22 @@ QString appStyleSheet() {
   };
   QString out;
   qsizetype from = 0;
-  for (qsizetype at = sheet.indexOf(u'@'); at >= 0; at = sheet.indexOf(u'@', at + 1)) {
+  for (qsizetype at = sheet.indexOf(u'@'); at >= 0;) {
     qsizetype end = at + 1;
     while (end < sheet.size() && isLetter(sheet[end])) ++end;
-    if (end == at + 1) continue;
-    out += QStringView(sheet).mid(from, at - from);
-    const QString name = sheet.mid(at + 1, end - at - 1);
-    const auto colour = palette::roleColour(name.toLatin1().constData());
-    if (colour) {
-      out += cssColour(*colour);
-    } else {
-      qWarning("the style sheet names an unknown colour role: @%s", qPrintable(name));
-      out += QStringView(sheet).mid(at, end - at);
+    if (end > at + 1) {
+      out += QStringView(sheet).mid(from, at - from);
+      const QString name = sheet.mid(at + 1, end - at - 1);
+      const auto colour = palette::roleColour(name.toLatin1().constData());
+      if (colour) {
+        out += cssColour(*colour);
+      } else {
+        qWarning("the style sheet names an unknown colour role: @%s", qPrintable(name));
+        out += QStringView(sheet).mid(at, end - at);
+      }
+      from = end;
     }
-    from = end;
-    at = end - 1;
+    at = sheet.indexOf(u'@', end);
   }
   out += sheet.mid(from);
   return out;
