@@ -1,5 +1,6 @@
 #include "components/applied_mark.h"
 
+#include "components/widget_texts.h"
 #include "control/applied_watch.h"
 
 #include <QStyle>
@@ -48,8 +49,8 @@ void AppliedMark::refresh() {
   const AppliedWatch& watch = AppliedWatch::instance();
   const AppliedRecord& record = mode_ == kAutomatic ? watch.automatic() : watch.block(mode_);
   setText(QString::fromUtf8(glyphOf(record.state)));
-  setToolTip(record.state == Applied::None ? QString()
-                                           : QString::fromStdString(appliedDescription(record)));
+  const QString description = QString::fromStdString(appliedDescription(record));
+  setToolTipIfNew(this, record.state == Applied::None ? QString() : description);
   const QString state = QString::fromLatin1(appliedName(record.state));
   if (property("appliedState").toString() != state) {
     setProperty("appliedState", state);
@@ -61,8 +62,8 @@ void AppliedMark::refresh() {
     }
   }
   // Also a blank mark says where things stand.
-  setAccessibleName(QString::fromStdString(appliedDescription(record)));
-  setAccessibleDescription(toolTip());
+  setAccessibleNameIfNew(this, description);
+  setAccessibleDescriptionIfNew(this, toolTip());
 }
 
 }  // namespace polarune::app

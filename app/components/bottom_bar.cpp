@@ -9,6 +9,7 @@
 #include "components/number_text.h"
 #include "components/palette_roles.h"
 #include "components/status_cell.h"
+#include "components/widget_texts.h"
 #include "control/control_signals.h"
 #include "control/sleep_hand_over.h"
 #include "rules/rule_service.h"
@@ -92,8 +93,8 @@ void BottomBar::refresh() {
   for (qsizetype i = 0; i < cells_.size(); ++i) {
     cells_[i]->setParts(app::tr(kCells[i].label), values[i]);
     // A narrow window shortens a cell's label; the whole text stays readable on hover.
-    cells_[i]->setToolTip(cells_[i]->text());
-    cells_[i]->setAccessibleName(cells_[i]->text() + " " + QString::fromUtf8(kCells[i].unit));
+    setToolTipIfNew(cells_[i], cells_[i]->text());
+    setAccessibleNameIfNew(cells_[i], cells_[i]->text() + " " + QString::fromUtf8(kCells[i].unit));
   }
   // Handing over before sleep or reconnecting after wake says more than the last mode; else
   // the rule in force, when a rule chose the mode.
@@ -108,9 +109,9 @@ void BottomBar::refresh() {
                                  .arg(app::tr(Util::getModeName()), QString::fromStdString(rule)));
   }
   const QString alerts = AlertMonitor::instance().summary();
-  alertMarker_->setToolTip(alerts);
-  alertMarker_->setAccessibleName(app::tr("告警"));
-  alertMarker_->setAccessibleDescription(alerts);
+  setToolTipIfNew(alertMarker_, alerts);
+  setAccessibleNameIfNew(alertMarker_, app::tr("告警"));
+  setAccessibleDescriptionIfNew(alertMarker_, alerts);
   alertMarker_->setVisible(!alerts.isEmpty());
   applied_->refresh();
 }

@@ -7,6 +7,7 @@
 #include "ui_fixture.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 
 using namespace polarune::app;
@@ -122,4 +123,37 @@ TEST_F(BottomBarTest, NarrowEnglishCellsShortenTheirLabelsToFit) {
   }
   // The case is real: at this width some English labels do not fit whole.
   EXPECT_GT(shortened, 0);
+}
+
+// The bar is refreshed at every loop tick, mostly with the texts it shows already. Qt sends a
+// tooltip change for every tooltip set and tells screen readers of every accessible name set,
+// the same text or not: a tick that changes nothing must leave the bar's widgets alone.
+TEST_F(BottomBarTest, ARefreshThatChangesNothingLeavesTheWidgetsAlone) {
+  Fan& fan = Global::instance().fan;
+  fan.letftPanelTemp = 21;
+  fan.cpuTemp = 45;
+  BottomBar bar;
+  bar.show();
+  QCoreApplication::processEvents();
+
+  struct ToolTipCount : QObject {
+    QStringList changed;
+    bool eventFilter(QObject* watched, QEvent* e) override {
+      if (e->type() == QEvent::ToolTipChange) changed << watched->objectName();
+      return false;
+    }
+  } tips;
+  for (QWidget* w : bar.findChildren<QWidget*>()) w->installEventFilter(&tips);
+
+  eventBus.fire(UpdateBottomBarEvent());
+  eventBus.fire(UpdateBottomBarEvent());
+  EXPECT_EQ(tips.changed, QStringList());
+
+  // A value that did change still reaches its own cell, and only it.
+  fan.cpuTemp = 46;
+  eventBus.fire(UpdateBottomBarEvent());
+  EXPECT_EQ(tips.changed, QStringList{"cpuTemperLabel"});
+  const auto* cpu = bar.findChild<QLabel*>("cpuTemperLabel");
+  EXPECT_EQ(cpu->toolTip(), "CPU温度 46.0");
+  EXPECT_EQ(cpu->accessibleName(), "CPU温度 46.0 °C");
 }
