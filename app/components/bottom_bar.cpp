@@ -14,6 +14,7 @@
 #include "control/sleep_hand_over.h"
 #include "rules/rule_service.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -40,7 +41,7 @@ constexpr Cell kCells[] = {
 BottomBar::BottomBar(QWidget* parent)
     : QWidget(parent), alertMarker_(new QLabel(this)), modeName_(new QLabel(this)) {
   setObjectName("bottomBar");
-  auto* layout = new QHBoxLayout(this);
+  auto* layout = &row_;
   layout->setContentsMargins(4, 4, 4, 4);
   layout->setSpacing(0);
   for (const Cell& c : kCells) {
@@ -73,6 +74,35 @@ BottomBar::BottomBar(QWidget* parent)
     }
   });
   refresh();
+  shownHint_ = row_.sizeHint();
+  shownMinimum_ = row_.minimumSize();
+}
+
+QSize BottomBar::sizeHint() const { return row_.sizeHint(); }
+
+QSize BottomBar::minimumSizeHint() const { return row_.minimumSize(); }
+
+bool BottomBar::event(QEvent* event) {
+  // A cell, the mode name or a mark whose size hint changed, or that was shown or hidden.
+  if (event->type() == QEvent::LayoutRequest) {
+    placeRow();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void BottomBar::resizeEvent(QResizeEvent*) { placeRow(); }
+
+void BottomBar::placeRow() {
+  row_.invalidate();
+  row_.setGeometry(rect());
+  const QSize hint = row_.sizeHint();
+  const QSize minimum = row_.minimumSize();
+  if (hint != shownHint_ || minimum != shownMinimum_) {
+    shownHint_ = hint;
+    shownMinimum_ = minimum;
+    updateGeometry();
+  }
 }
 
 void BottomBar::refresh() {

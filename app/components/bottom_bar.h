@@ -8,7 +8,9 @@
 #include "components/applied_mark.h"
 #include "components/status_cell.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QSize>
 #include <QVector>
 #include <QWidget>
 
@@ -23,10 +25,24 @@ class BottomBar : public QWidget {
   // Reads Global.fan and the mode name afresh.
   void refresh();
 
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
  protected:
+  bool event(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void placeRow();
+
+  // The row is not installed on the bar: a layout installed on a widget tells the widget's
+  // parent to lay out again each time it is done itself, so every new value in a cell (at
+  // every loop tick) would lay out the whole window. The bar places the row itself and tells
+  // its parent only when its own size hint changed.
+  QHBoxLayout row_;
+  QSize shownHint_;
+  QSize shownMinimum_;
   QVector<StatusCell*> cells_;
   QLabel* alertMarker_;
   QLabel* modeName_;

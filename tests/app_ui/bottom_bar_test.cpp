@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QVBoxLayout>
 
 using namespace polarune::app;
 
@@ -156,4 +157,58 @@ TEST_F(BottomBarTest, ARefreshThatChangesNothingLeavesTheWidgetsAlone) {
   const auto* cpu = bar.findChild<QLabel*>("cpuTemperLabel");
   EXPECT_EQ(cpu->toolTip(), "CPU温度 46.0");
   EXPECT_EQ(cpu->accessibleName(), "CPU温度 46.0 °C");
+}
+
+// A new value in a cell, at every loop tick, must not lay out the whole window again: only
+// a change of the bar's own size hint (a longer mode name) reaches its parent.
+TEST_F(BottomBarTest, NewValuesDoNotLayOutTheWindowAgain) {
+  Fan& fan = Global::instance().fan;
+  fan.cpuTemp = 45;
+  QWidget window;
+  auto* column = new QVBoxLayout(&window);
+  auto* bar = new BottomBar(&window);
+  column->addWidget(new QWidget(&window), 1);
+  column->addWidget(bar);
+  window.resize(840, 200);
+  window.show();
+  // An event posted while posted events are handled waits for the next round.
+  const auto settle = [] {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  };
+  settle();
+
+  struct LayoutCount : QObject {
+    int requests = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      if (e->type() == QEvent::LayoutRequest) ++requests;
+      return false;
+    }
+  } count;
+  window.installEventFilter(&count);
+  const auto* cpu = bar->findChild<QLabel*>("cpuTemperLabel");
+  const QRect before = cpu->geometry();
+
+  for (double t : {46.5, 47.25, 100.125}) {
+    fan.cpuTemp = t;
+    eventBus.fire(UpdateBottomBarEvent());
+    settle();
+  }
+  EXPECT_EQ(count.requests, 0);
+  EXPECT_EQ(cpu->text(), "CPU温度 100.125");
+  EXPECT_EQ(cpu->geometry(), before);
+
+  // A mode name of another length changes what the bar asks for: the window lays out again,
+  // and the bar still spans it with the cells sharing what the mode name leaves.
+  fan.mode = 1;
+  fan.version = 2;
+  fan.lastMode = 4;
+  eventBus.fire(UpdateBottomBarEvent());
+  settle();
+  EXPECT_GT(count.requests, 0);
+  EXPECT_EQ(bar->width(),
+            window.width() - column->contentsMargins().left() - column->contentsMargins().right());
+  const auto* mode = bar->findChild<QLabel*>("modeNameLabel");
+  EXPECT_EQ(mode->text(), "自动模式");
+  EXPECT_GE(mode->width(), mode->sizeHint().width());
+  EXPECT_LT(cpu->geometry().right(), mode->geometry().left());
 }
