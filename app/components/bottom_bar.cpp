@@ -14,7 +14,6 @@
 #include "control/sleep_hand_over.h"
 #include "rules/rule_service.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 
@@ -39,9 +38,11 @@ constexpr Cell kCells[] = {
 }  // namespace
 
 BottomBar::BottomBar(QWidget* parent)
-    : QWidget(parent), alertMarker_(new QLabel(this)), modeName_(new QLabel(this)) {
+    : LayoutFence(QBoxLayout::LeftToRight, parent),
+      alertMarker_(new QLabel(this)),
+      modeName_(new QLabel(this)) {
   setObjectName("bottomBar");
-  auto* layout = &row_;
+  QBoxLayout* layout = box();
   layout->setContentsMargins(4, 4, 4, 4);
   layout->setSpacing(0);
   for (const Cell& c : kCells) {
@@ -74,35 +75,6 @@ BottomBar::BottomBar(QWidget* parent)
     }
   });
   refresh();
-  shownHint_ = row_.sizeHint();
-  shownMinimum_ = row_.minimumSize();
-}
-
-QSize BottomBar::sizeHint() const { return row_.sizeHint(); }
-
-QSize BottomBar::minimumSizeHint() const { return row_.minimumSize(); }
-
-bool BottomBar::event(QEvent* event) {
-  // A cell, the mode name or a mark whose size hint changed, or that was shown or hidden.
-  if (event->type() == QEvent::LayoutRequest) {
-    placeRow();
-    return true;
-  }
-  return QWidget::event(event);
-}
-
-void BottomBar::resizeEvent(QResizeEvent*) { placeRow(); }
-
-void BottomBar::placeRow() {
-  row_.invalidate();
-  row_.setGeometry(rect());
-  const QSize hint = row_.sizeHint();
-  const QSize minimum = row_.minimumSize();
-  if (hint != shownHint_ || minimum != shownMinimum_) {
-    shownHint_ = hint;
-    shownMinimum_ = minimum;
-    updateGeometry();
-  }
 }
 
 void BottomBar::refresh() {

@@ -6,17 +6,17 @@
 
 #include "common/subscription.h"
 #include "components/applied_mark.h"
+#include "components/layout_fence.h"
 #include "components/status_cell.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QSize>
 #include <QVector>
 #include <QWidget>
 
 namespace polarune::app {
 
-class BottomBar : public QWidget {
+// A fence: a new value in a cell re-places the bar's own row, not the whole window.
+class BottomBar : public LayoutFence {
   Q_OBJECT
 
  public:
@@ -25,24 +25,10 @@ class BottomBar : public QWidget {
   // Reads Global.fan and the mode name afresh.
   void refresh();
 
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
-
  protected:
-  bool event(QEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  void placeRow();
-
-  // The row is not installed on the bar: a layout installed on a widget tells the widget's
-  // parent to lay out again each time it is done itself, so every new value in a cell (at
-  // every loop tick) would lay out the whole window. The bar places the row itself and tells
-  // its parent only when its own size hint changed.
-  QHBoxLayout row_;
-  QSize shownHint_;
-  QSize shownMinimum_;
   QVector<StatusCell*> cells_;
   QLabel* alertMarker_;
   QLabel* modeName_;

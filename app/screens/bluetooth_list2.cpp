@@ -5,6 +5,7 @@
 #include "common/native_method.h"
 #include "components/app_style.h"
 #include "components/custom_app_bar.h"
+#include "components/layout_fence.h"
 #include "components/loading_button.h"
 #include "components/palette_roles.h"
 #include "control/control_clock.h"
@@ -164,11 +165,15 @@ QWidget* BluetoothList2::row(const std::string& name) {
   layout->addWidget(icon);
   layout->addSpacing(12);
 
-  auto* texts = new QVBoxLayout;
+  // Fenced: the link health below the connected cooler's name changes at every tick, and
+  // must not lay out the whole list again each time.
+  auto* column = new LayoutFence(QBoxLayout::TopToBottom, r);
+  QBoxLayout* texts = column->box();
+  texts->setContentsMargins(0, 0, 0, 0);
   texts->setSpacing(2);
-  auto* title = new QLabel(QString::fromStdString(name), r);
+  auto* title = new QLabel(QString::fromStdString(name), column);
   title->setObjectName("deviceNameLabel");
-  auto* subtitle = new QLabel(r);
+  auto* subtitle = new QLabel(column);
   subtitle->setObjectName("deviceSubtitleLabel");
   texts->addWidget(title);
   texts->addWidget(subtitle);
@@ -178,7 +183,7 @@ QWidget* BluetoothList2::row(const std::string& name) {
     subtitle->setText(
         QString::fromStdString(history::HistoryService::instance().linkHealth().summary()));
   }
-  layout->addLayout(texts);
+  layout->addWidget(column);
   layout->addStretch(1);
 
   if (name == Global::instance().blueConnectName) {
