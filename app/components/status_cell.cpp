@@ -1,5 +1,6 @@
 #include "components/status_cell.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QStyle>
 
@@ -11,6 +12,20 @@ void StatusCell::setParts(const QString& label, const QString& value) {
   label_ = label;
   value_ = value;
   setText(label + " " + value);
+}
+
+QSize StatusCell::sizeHint() const {
+  if (lineHeight_ < 0) lineHeight_ = QLabel::sizeHint().height();
+  return {minimumWidth(), lineHeight_};
+}
+
+QSize StatusCell::minimumSizeHint() const { return sizeHint(); }
+
+void StatusCell::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    lineHeight_ = -1;
+  }
+  QLabel::changeEvent(event);
 }
 
 QString StatusCell::shownText() const {

@@ -15,10 +15,18 @@ class StatusCell : public QLabel {
   // What is drawn at the cell's present width.
   QString shownText() const;
 
+  // One line's height, whatever the text. A cell takes the share of the width the bar gives
+  // it (its horizontal size policy is Ignored), so the width of its text would be laid out
+  // three times at every new value (as a QLabel does) for nothing.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
+
  protected:
+  void changeEvent(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  mutable int lineHeight_ = -1;  // -1 until asked, and after a change of font or style
   QString label_;
   QString value_;
 };
