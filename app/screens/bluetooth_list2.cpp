@@ -7,6 +7,7 @@
 #include "components/custom_app_bar.h"
 #include "components/layout_fence.h"
 #include "components/loading_button.h"
+#include "components/one_line_label.h"
 #include "components/palette_roles.h"
 #include "control/control_clock.h"
 #include "history/history_service.h"
@@ -173,7 +174,7 @@ QWidget* BluetoothList2::row(const std::string& name) {
   texts->setSpacing(2);
   auto* title = new QLabel(QString::fromStdString(name), column);
   title->setObjectName("deviceNameLabel");
-  auto* subtitle = new QLabel(column);
+  auto* subtitle = new OneLineLabel(column);
   subtitle->setObjectName("deviceSubtitleLabel");
   texts->addWidget(title);
   texts->addWidget(subtitle);
