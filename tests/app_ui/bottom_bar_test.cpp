@@ -171,10 +171,6 @@ TEST_F(BottomBarTest, NewValuesDoNotLayOutTheWindowAgain) {
   column->addWidget(bar);
   window.resize(840, 200);
   window.show();
-  // An event posted while posted events are handled waits for the next round.
-  const auto settle = [] {
-    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-  };
   settle();
 
   struct LayoutCount : QObject {

@@ -12,7 +12,7 @@ namespace {
 
 // A label whose size hint the test sets: its text changes, as a reading's does, with or without
 // a change of the room it asks for.
-class Reading : public QLabel {
+class ReadingLabel : public QLabel {
  public:
   using QLabel::QLabel;
   QSize hint{60, 20};
@@ -28,11 +28,6 @@ struct LayoutRequests : QObject {
   }
 };
 
-// An event posted while posted events are handled waits for the next round.
-void settle() {
-  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
-}
-
 }  // namespace
 
 class LayoutFenceTest : public UiTest {};
@@ -41,7 +36,7 @@ TEST_F(LayoutFenceTest, AChildsNewTextReachesTheWindowOnlyWhenTheFenceNeedsOther
   QWidget window;
   auto* column = new QVBoxLayout(&window);
   auto* fence = new LayoutFence(QBoxLayout::LeftToRight, &window);
-  auto* reading = new Reading(QStringLiteral("1.5 s"), fence);
+  auto* reading = new ReadingLabel(QStringLiteral("1.5 s"), fence);
   auto* other = new QLabel(QStringLiteral("unit"), fence);
   fence->box()->setContentsMargins(0, 0, 0, 0);
   fence->box()->addWidget(reading);

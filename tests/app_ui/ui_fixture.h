@@ -4,6 +4,8 @@
 #include "common/my_localizations.h"
 #include "components/dialogs.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 // Every test starts from a fresh process state: default records, built-in table rows, no
@@ -20,6 +22,12 @@ class UiTest : public ::testing::Test {
     polarune::app::DialogSeam::setPresetReply(std::nullopt);
     polarune::app::Global::instance().reset();
     polarune::app::MyLocalizations::instance().clear();
+  }
+
+  // Handles what is posted, and what that posts in turn: an event posted while posted events
+  // are handled (a layout request passed up to a parent) waits for the next round.
+  static void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   }
 
   // English texts for the keys a test needs, chosen by the settings' language code.
