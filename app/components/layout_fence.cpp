@@ -5,7 +5,7 @@
 namespace polarune::app {
 
 LayoutFence::LayoutFence(QBoxLayout::Direction direction, QWidget* parent)
-    : QWidget(parent), box_(direction) {}
+    : QWidget(parent), direction_(direction), box_(direction) {}
 
 QSize LayoutFence::sizeHint() const { return box_.sizeHint(); }
 
@@ -17,12 +17,25 @@ bool LayoutFence::event(QEvent* event) {
     place();
     return true;
   }
-  return QWidget::event(event);
+  const bool handled = QWidget::event(event);
+  if (event->type() == QEvent::LayoutDirectionChange) place();
+  return handled;
 }
 
 void LayoutFence::resizeEvent(QResizeEvent*) { place(); }
 
 void LayoutFence::place() {
+  // A box installed on a widget mirrors a row for right-to-left text by that widget's
+  // direction; this one has no widget of its own to ask.
+  QBoxLayout::Direction direction = direction_;
+  if (isRightToLeft()) {
+    if (direction_ == QBoxLayout::LeftToRight) {
+      direction = QBoxLayout::RightToLeft;
+    } else if (direction_ == QBoxLayout::RightToLeft) {
+      direction = QBoxLayout::LeftToRight;
+    }
+  }
+  if (box_.direction() != direction) box_.setDirection(direction);
   box_.invalidate();
   box_.setGeometry(rect());
   const QSize hint = box_.sizeHint();

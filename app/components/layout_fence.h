@@ -34,6 +34,7 @@ class LayoutFence : public QWidget {
  private:
   void place();
 
+  QBoxLayout::Direction direction_;
   QBoxLayout box_;
   QSize shownHint_;
   QSize shownMinimum_;

@@ -71,4 +71,10 @@ TEST_F(LayoutFenceTest, AChildsNewTextReachesTheWindowOnlyWhenTheFenceNeedsOther
   reading->show();
   settle();
   EXPECT_EQ(other->geometry().left(), 90);
+
+  // Right to left, a row is mirrored as an installed layout would mirror it.
+  window.setLayoutDirection(Qt::RightToLeft);
+  settle();
+  EXPECT_EQ(reading->geometry().right(), fence->width() - 1);
+  EXPECT_EQ(other->geometry().right(), fence->width() - 1 - 90);
 }
