@@ -114,11 +114,9 @@ void BluetoothList2::eventHandle(const Event& event) {
     if (state_) redraw();
   } else if (dynamic_cast<const TemperChangeEvent*>(&event)) {
     // Every tick: the connected cooler's link health under its name.
-    if (state_) {
-      if (auto* health = findChild<QLabel*>("linkHealthLabel")) {
-        health->setText(
-            QString::fromStdString(history::HistoryService::instance().linkHealth().summary()));
-      }
+    if (state_ && linkHealth_) {
+      linkHealth_->setText(
+          QString::fromStdString(history::HistoryService::instance().linkHealth().summary()));
     }
   }
 }
@@ -126,6 +124,7 @@ void BluetoothList2::eventHandle(const Event& event) {
 void BluetoothList2::redraw() {
   refresh_->setAccessibleName(app::tr("扫描设备"));
   // Rows may be redrawn from their own button's handler: let go of them later, not now.
+  linkHealth_ = nullptr;
   while (rows_->count() > 1) {
     QLayoutItem* item = rows_->takeAt(0);
     if (QWidget* w = item->widget()) {
@@ -181,6 +180,7 @@ QWidget* BluetoothList2::row(const std::string& name) {
   if (name == Global::instance().blueConnectName) {
     // The second line of the connected cooler carries its link health.
     subtitle->setObjectName("linkHealthLabel");
+    linkHealth_ = subtitle;
     subtitle->setText(
         QString::fromStdString(history::HistoryService::instance().linkHealth().summary()));
   }

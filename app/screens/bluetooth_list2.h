@@ -11,6 +11,8 @@
 
 #include "common/events.h"
 
+#include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -67,6 +69,8 @@ class BluetoothList2 : public QWidget {
   QVBoxLayout* rows_;
   QScrollArea* scroll_;
   QToolButton* refresh_;
+  // The connected cooler's second line, rewritten at every tick; null while no row shows it.
+  QPointer<QLabel> linkHealth_;
 };
 
 }  // namespace polarune::app

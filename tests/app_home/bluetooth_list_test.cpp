@@ -1,7 +1,9 @@
 // The device list inside the home page, pressing its real buttons.
 #include "home_fixture.h"
 
+#include "common/events.h"
 #include "components/loading_button.h"
+#include "history/history_service.h"
 #include "screens/bluetooth_list2.h"
 #include "screens/my_home_page.h"
 
@@ -79,6 +81,44 @@ TEST_F(BluetoothListTest, RowsFollowTheListAndTheConnectedName) {
     listDevices(c.found);
     EXPECT_EQ(rows(), c.rows);
   }
+}
+
+// The connected cooler's second line follows the link's health at every tick, also after the
+// rows were drawn afresh, and a tick with no connected row touches nothing.
+TEST_F(BluetoothListTest, TheConnectedRowShowsTheLinkHealthAtEveryTick) {
+  history::LinkHealth& health = history::HistoryService::instance().linkHealth();
+  health.onConnected("Cooler-A");
+  global.blueConnectName = "Cooler-A";
+  listDevices({{"AA:01", "Cooler-A"}, {"AA:02", "Cooler-B"}});
+  pump();
+  const auto shownHealth = [this] {
+    std::vector<QString> out;
+    for (auto* label : list->findChildren<QLabel*>("linkHealthLabel")) {
+      if (label->isVisibleTo(list)) out.push_back(label->text());
+    }
+    return out;
+  };
+  const auto framesShown = [&](int n) {
+    const auto texts = shownHealth();
+    return texts.size() == 1 && texts[0].startsWith("每分钟状态帧 " + QString::number(n) + " ");
+  };
+  health.onFrame();
+  eventBus.fire(TemperChangeEvent());
+  EXPECT_TRUE(framesShown(1)) << shownHealth().size();
+
+  // Drawn afresh: the new row's line is the one kept up to date.
+  listDevices({{"AA:01", "Cooler-A"}, {"AA:02", "Cooler-B"}});
+  pump();
+  health.onFrame();
+  eventBus.fire(TemperChangeEvent());
+  EXPECT_TRUE(framesShown(2)) << shownHealth().size();
+
+  global.blueConnectName.clear();
+  listDevices({{"AA:02", "Cooler-B"}});
+  pump();
+  eventBus.fire(TemperChangeEvent());
+  EXPECT_TRUE(shownHealth().empty());
+  health.onDisconnected();
 }
 
 TEST_F(BluetoothListTest, OpeningReadsTheConnectedNameAndScans800msLater) {
