@@ -105,10 +105,10 @@ void PreferenceStore::open(std::function<void()> done) {
     finish();
     return;
   }
-  // Asking the keyring loads libsecret and GIO for the rest of the run and may start the
-  // user's keyring daemon, or its unlock prompt, for an answer this store already knows: when
-  // it last saw no login there, the keyring is first asked when a login is stored. While that
-  // is not known (a first run, or a keyring that did not answer) it is asked as always.
+  // Asking the keyring runs its helper program and may start the user's keyring daemon, or
+  // its unlock prompt, for an answer this store already knows: when it last saw no login
+  // there, the keyring is first asked when a login is stored. While that is not known (a
+  // first run, or a keyring that did not answer) it is asked as always.
   if (settings_->value(kLoginKeptKey).toString() == QLatin1String("false")) {
     keyringAvailable_ = true;
     finish();

@@ -7,12 +7,13 @@
 // file and a rename, so a crash never leaves a half-written file.
 //
 // "KUser" carries the login token and is never written to that file. It lives in the Secret
-// Service (through QtKeychain), service "polarune", key "KUser". A value still found in the
-// plain file (written by an older build) is read, moved into the keyring by the next save of
-// "KUser" and removed from the file. When no Secret Service is reachable the user is kept for
-// this run only and nothing is stored in the clear. The plain key "keyring/loginKept" records
-// whether the keyring held a login when last seen; while it says "false" a start does not ask
-// the keyring at all (it is asked when a login is next stored).
+// Service (through QtKeychain, in a helper program: common/secret_store.h), service
+// "polarune", key "KUser". A value still found in the plain file (written by an older build)
+// is read, moved into the keyring by the next save of "KUser" and removed from the file. When
+// no Secret Service is reachable the user is kept for this run only and nothing is stored in
+// the clear. The plain key "keyring/loginKept" records whether the keyring held a login when
+// last seen; while it says "false" a start does not ask the keyring at all (it is asked when a
+// login is next stored).
 #include <functional>
 #include <memory>
 #include <optional>

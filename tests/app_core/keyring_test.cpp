@@ -22,6 +22,7 @@ class KeyringTest : public ::testing::Test {
     test::qtApp();
     ASSERT_TRUE(qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS"))
         << "run this test through ctest: it needs its private session bus";
+    SecretStore::setHelperPath(POLARUNE_KEYRING_HELPER);
   }
   void TearDown() override { StorageManager::close(); }
 

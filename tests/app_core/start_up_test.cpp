@@ -13,6 +13,7 @@
 #include "common/global.h"
 #include "common/my_localizations.h"
 #include "common/native_method.h"
+#include "common/secret_store.h"
 #include "qt_app.h"
 #include "stand_in_bridge.h"
 
@@ -33,6 +34,7 @@ class StartUpTest : public ::testing::Test {
     options.assetsDir = APP_SOURCE_DIR;
     options.storage.iniPath = iniPath().toStdString();
     options.storage.keyringService = "polarune-test";
+    SecretStore::setHelperPath(POLARUNE_KEYRING_HELPER);
   }
   void TearDown() override {
     NativeMethod::instance().detach();
