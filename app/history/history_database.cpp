@@ -173,6 +173,7 @@ std::unique_ptr<HistoryDatabase> HistoryDatabase::open(const DatabaseOptions& op
       h->prepare();
       return h;
     } catch (const NotOurs& e) {
+      h->statements_.clear();
       h->db_.reset();
       if (e.newer) {
         // Left as it is for the polarune that wrote it.
@@ -189,6 +190,7 @@ std::unique_ptr<HistoryDatabase> HistoryDatabase::open(const DatabaseOptions& op
       LogUtil::print("history: " + options.path + " " + e.why + "; moved aside to " + aside +
                      ", starting a fresh one");
     } catch (const SqliteError& e) {
+      h->statements_.clear();
       h->db_.reset();
       if (attempt == 0 && isBadFile(e.code) &&
           QFileInfo::exists(QString::fromStdString(options.path))) {
@@ -211,6 +213,7 @@ std::unique_ptr<HistoryDatabase> HistoryDatabase::open(const DatabaseOptions& op
 }
 
 void HistoryDatabase::prepare() {
+  statements_.clear();
   db_ = std::make_unique<SqliteDb>(options_.path, false);
   // Before anything is written: a file that is not ours, or a newer polarune's, is left as
   // it is.
@@ -267,8 +270,17 @@ void HistoryDatabase::rollUp(Tier tier, std::int64_t fromMs, std::int64_t toMs) 
       ", (SELECT s2.mode FROM samples s2 WHERE s2.t >= (samples.t / ?3) * ?3 AND s2.t < "
       "(samples.t / ?3) * ?3 + ?3 AND s2.mode IS NOT NULL ORDER BY s2.t DESC LIMIT 1), "
       "max(connected) FROM samples WHERE t >= ?1 AND t < ?2 GROUP BY b";
-  SqliteStmt q(*db_, sql);
-  q.bind(1, (fromMs / w) * w).bind(2, (toMs / w) * w + w).bind(3, w).run();
+  statement(sql).bind(1, (fromMs / w) * w).bind(2, (toMs / w) * w + w).bind(3, w).run();
+}
+
+SqliteStmt& HistoryDatabase::statement(const std::string& sql) {
+  auto& kept = statements_[sql];
+  if (!kept) {
+    kept = std::make_unique<SqliteStmt>(*db_, sql);
+  } else {
+    kept->reset();  // a step that threw left it where it stopped
+  }
+  return *kept;
 }
 
 WriteResult HistoryDatabase::write(const std::vector<Sample>& samples,
@@ -282,9 +294,9 @@ WriteResult HistoryDatabase::write(const std::vector<Sample>& samples,
   std::int64_t newest = newest_;
   try {
     std::int64_t first = -1;
-    SqliteStmt insert(*db_,
-                      "INSERT INTO samples (t" + metricColumns("") +
-                          ", mode, connected) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+    SqliteStmt& insert = statement("INSERT INTO samples (t" + metricColumns("") +
+                                   ", mode, connected) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
+                                   "?9, ?10)");
     for (const Sample& s : samples) {
       if (s.timeMs <= newest) continue;  // a clock that went back: leave a gap
       insert.bind(1, s.timeMs);
@@ -299,7 +311,8 @@ WriteResult HistoryDatabase::write(const std::vector<Sample>& samples,
       if (first < 0) first = s.timeMs;
       newest = s.timeMs;
     }
-    SqliteStmt addEvent(*db_, "INSERT INTO events (t, kind, text, value) VALUES (?1, ?2, ?3, ?4)");
+    SqliteStmt& addEvent =
+        statement("INSERT INTO events (t, kind, text, value) VALUES (?1, ?2, ?3, ?4)");
     for (const Event& e : events) {
       addEvent.bind(1, e.timeMs).bind(2, e.kind).bind(3, e.text).bind(4, e.value).run();
     }
@@ -308,11 +321,11 @@ WriteResult HistoryDatabase::write(const std::vector<Sample>& samples,
       rollUp(Tier::OneMinute, first, newest);
     }
     for (Tier tier : {Tier::Raw, Tier::TenSeconds, Tier::OneMinute}) {
-      SqliteStmt prune(*db_, "DELETE FROM " + std::string(tierTable(tier)) + " WHERE t < ?1");
-      prune.bind(1, nowMs - tierKeepMs(tier)).run();
+      statement("DELETE FROM " + std::string(tierTable(tier)) + " WHERE t < ?1")
+          .bind(1, nowMs - tierKeepMs(tier))
+          .run();
     }
-    SqliteStmt pruneEvents(*db_, "DELETE FROM events WHERE t < ?1");
-    pruneEvents.bind(1, nowMs - tierKeepMs(Tier::OneMinute)).run();
+    statement("DELETE FROM events WHERE t < ?1").bind(1, nowMs - tierKeepMs(Tier::OneMinute)).run();
     db_->exec("COMMIT;");
   } catch (const SqliteError& e) {
     sqlite3_exec(db_->handle(), "ROLLBACK;", nullptr, nullptr, nullptr);

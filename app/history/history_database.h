@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "history/history_types.h"
@@ -53,9 +54,14 @@ class HistoryDatabase {
   void prepare();
   std::int64_t readNewest();
   void rollUp(Tier tier, std::int64_t fromMs, std::int64_t toMs);
+  // The write path's statements, prepared at their first use and kept for the run: parsing
+  // them again at every flush was most of a flush's work. Ready to bind when returned.
+  SqliteStmt& statement(const std::string& sql);
 
   DatabaseOptions options_;
   std::unique_ptr<SqliteDb> db_;
+  // After db_: finalized before the connection closes.
+  std::unordered_map<std::string, std::unique_ptr<SqliteStmt>> statements_;
   std::string movedAside_;
   std::int64_t newest_ = 0;
 };

@@ -194,6 +194,13 @@ TEST_F(HistoryDatabaseTest, FullDiskWritesNothingAndKeepsWhatWasThere) {
   SqliteStmt q(check, "PRAGMA quick_check");
   ASSERT_TRUE(q.step());
   EXPECT_EQ(q.text(0), "ok");
+
+  // The write's statements are kept, and the failed one stopped half run: a sample small
+  // enough for the room left is still written, and read back.
+  const std::int64_t next = lastGood + 1500;
+  EXPECT_EQ(db->write({connectedSample(next, 41.0, 30.5)}, {}, next), WriteResult::Written);
+  EXPECT_EQ(db->newestTime(), next);
+  EXPECT_EQ(scalar(path(), "SELECT max(t) FROM samples"), next);
 }
 
 }  // namespace
