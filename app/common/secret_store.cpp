@@ -1,13 +1,10 @@
 #include "common/secret_store.h"
 
-#include <dlfcn.h>
-
-#include <QProcess>
-
 #include <deque>
-#include <filesystem>
 #include <memory>
 
+#include "common/beside_module.h"
+#include "common/helper_process.h"
 #include "keyring_helper/keyring_exit.h"
 
 namespace polarune::app {
@@ -17,46 +14,41 @@ namespace {
 constexpr const char* kHelperName = "polarune-keyring";
 
 struct Job {
-  QStringList arguments;
+  std::vector<std::string> arguments;
   QByteArray input;
   bool missingIsOk = false;
   SecretStore::Callback done;
 };
-
-// The helper beside the code of this module; "" when that folder cannot be told.
-std::string besideThisCode() {
-  Dl_info info{};
-  if (::dladdr(reinterpret_cast<const void*>(&besideThisCode), &info) == 0 ||
-      info.dli_fname == nullptr || info.dli_fname[0] != '/') {
-    return {};
-  }
-  return (std::filesystem::path(info.dli_fname).parent_path() / kHelperName).string();
-}
 
 std::string& configuredPath() {
   static std::string path;
   return path;
 }
 
-SecretResult resultOf(QProcess& process, const Job& job) {
+SecretResult resultOf(const HelperOutcome& helper, const Job& job) {
   SecretResult r;
-  if (process.exitStatus() != QProcess::NormalExit) {
+  if (!helper.startError.empty()) {
+    r.error = helper.startError;
+    return r;
+  }
+  if (!helper.exited) {
     r.error = kHelperName + std::string(" ended without an answer");
     return r;
   }
-  switch (process.exitCode()) {
+  switch (helper.exitStatus) {
     case keyring_exit::kOk:
       r.kind = SecretResult::Kind::Ok;
+      r.value = helper.out.toStdString();
       break;
     case keyring_exit::kNotFound:
       r.kind = job.missingIsOk ? SecretResult::Kind::Ok : SecretResult::Kind::NotFound;
       break;
     case keyring_exit::kUnavailable:
-      r.error = process.readAllStandardError().trimmed().toStdString();
+      r.error = helper.err.trimmed().toStdString();
       break;
     default:
       r.error = kHelperName + std::string(" failed (exit status ") +
-                std::to_string(process.exitCode()) + ")";
+                std::to_string(helper.exitStatus) + ")";
       break;
   }
   return r;
@@ -74,47 +66,33 @@ class Queue {
  private:
   void startNext() {
     if (jobs_.empty()) return;
-    running_ = std::make_unique<QProcess>();
-    QProcess& p = *running_;
-    const QString program = QString::fromStdString(SecretStore::helperPath());
-    if (program.isEmpty()) {
-      finish(SecretResult{SecretResult::Kind::Unavailable,
-                          {},
-                          std::string(kHelperName) + ": the program's folder is not known"});
+    running_ = true;
+    const std::string program = SecretStore::helperPath();
+    if (program.empty()) {
+      HelperOutcome none;
+      none.startError = std::string(kHelperName) + ": the program's folder is not known";
+      finish(none);
       return;
     }
-    QObject::connect(&p, &QProcess::finished,
-                     [this] { finish(resultOf(*running_, jobs_.front())); });
-    QObject::connect(&p, &QProcess::errorOccurred, [this](QProcess::ProcessError e) {
-      if (e != QProcess::FailedToStart) return;  // the others end in finished()
-      SecretResult r;
-      r.error = "cannot start " + running_->program().toStdString() + ": " +
-                running_->errorString().toStdString();
-      finish(r);
-    });
-    p.start(program, jobs_.front().arguments, QIODevice::ReadWrite);
-    if (p.state() != QProcess::NotRunning) {
-      p.write(jobs_.front().input);
-      p.closeWriteChannel();
-    }
+    runHelper(program, jobs_.front().arguments, jobs_.front().input,
+              [this](const HelperOutcome& helper) { finish(helper); });
   }
 
-  void finish(SecretResult r) {
+  void finish(const HelperOutcome& helper) {
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
-    if (r.kind == SecretResult::Kind::Ok) r.value = running_->readAllStandardOutput().toStdString();
-    // Still inside one of its signals: deleted once that has returned.
-    running_.release()->deleteLater();
+    running_ = false;
+    const SecretResult r = resultOf(helper, job);
     if (job.done) job.done(r);
     if (!running_) startNext();  // unless the callback's own job has started already
   }
 
   std::deque<Job> jobs_;
-  std::unique_ptr<QProcess> running_;
+  bool running_ = false;
 };
 
-// Never destroyed: a write still running when the program ends (a logout just before
-// quitting) is left to finish rather than killed by a destructor at exit.
+// Never destroyed: nothing of it is left to tidy at exit, and a helper still running then (a
+// logout just before quitting) finishes its job on its own.
 Queue& queue() {
   static auto* q = new Queue;
   return *q;
@@ -122,11 +100,7 @@ Queue& queue() {
 
 void run(const char* op, const std::string& service, const std::string& key, QByteArray input,
          bool missingIsOk, SecretStore::Callback done) {
-  queue().add(
-      Job{{QString::fromLatin1(op), QString::fromStdString(service), QString::fromStdString(key)},
-          std::move(input),
-          missingIsOk,
-          std::move(done)});
+  queue().add(Job{{op, service, key}, std::move(input), missingIsOk, std::move(done)});
 }
 
 }  // namespace
@@ -147,7 +121,7 @@ void SecretStore::remove(const std::string& service, const std::string& key, Cal
 void SecretStore::setHelperPath(std::string path) { configuredPath() = std::move(path); }
 
 std::string SecretStore::helperPath() {
-  if (configuredPath().empty()) configuredPath() = besideThisCode();
+  if (configuredPath().empty()) configuredPath() = besideThisModule(kHelperName);
   return configuredPath();
 }
 

@@ -3,8 +3,8 @@
 #include <dlfcn.h>
 
 #include <chrono>
-#include <filesystem>
 
+#include "common/beside_module.h"
 #include "common/log_util.h"
 #include "scripting/metrics_http.h"
 
@@ -22,24 +22,13 @@ std::string& modulePath() {
   return path;
 }
 
-// metrics-http.so in the folder of the file this code was loaded from; "" when that folder
-// cannot be told (a bare name would have dlopen search the library path).
-std::string besideThisCode() {
-  Dl_info info{};
-  if (::dladdr(reinterpret_cast<const void*>(&besideThisCode), &info) == 0 ||
-      info.dli_fname == nullptr || info.dli_fname[0] != '/') {
-    return {};
-  }
-  return (std::filesystem::path(info.dli_fname).parent_path() / kMetricsHttpModuleName).string();
-}
-
 // The module's entry. A module once loaded stays for the run: nothing it made may outlive
 // its code. nullptr with `error` set when it cannot be loaded.
 MakeMetricsHttp loadModule(std::string& path, std::string& error) {
   std::lock_guard lock(moduleMutex());
   static MakeMetricsHttp make = nullptr;
   static std::string loadedFrom;
-  if (modulePath().empty()) modulePath() = besideThisCode();
+  if (modulePath().empty()) modulePath() = besideThisModule(kMetricsHttpModuleName);
   path = modulePath();
   if (path.empty()) {
     path = kMetricsHttpModuleName;
