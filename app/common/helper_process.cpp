@@ -21,15 +21,15 @@ namespace polarune::app {
 
 namespace {
 
-using Done = std::function<void(const HelperOutcome&)>;
+using HelperEnded = std::function<void(const HelperOutcome&)>;
 
-void closeFd(int& fd) {
+void closeHelperFd(int& fd) {
   if (fd >= 0) ::close(fd);
   fd = -1;
 }
 
 // Reads what is there now; false once the other end has closed (or on an error).
-bool drain(int fd, QByteArray& into) {
+bool drainPipe(int fd, QByteArray& into) {
   char buffer[4096];
   for (;;) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -44,9 +44,9 @@ bool drain(int fd, QByteArray& into) {
 }
 
 // A started helper until it has ended; deletes itself then.
-class Running : public QObject {
+class RunningHelper : public QObject {
  public:
-  Running(pid_t pid, int out, int err, Done done)
+  RunningHelper(pid_t pid, int out, int err, HelperEnded done)
       : pid_(pid), out_(out), err_(err), done_(std::move(done)) {
     watch(out_, outcome_.out);
     watch(err_, outcome_.err);
@@ -62,19 +62,19 @@ class Running : public QObject {
     }
   }
 
-  ~Running() override {
+  ~RunningHelper() override {
     // The notifiers go before the descriptors they watch.
     qDeleteAll(findChildren<QObject*>(Qt::FindDirectChildrenOnly));
-    closeFd(pidfd_);
-    closeFd(out_);
-    closeFd(err_);
+    closeHelperFd(pidfd_);
+    closeHelperFd(out_);
+    closeHelperFd(err_);
   }
 
  private:
   void watch(int fd, QByteArray& into) {
     auto* readable = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(readable, &QSocketNotifier::activated, this, [fd, readable, &into] {
-      if (!drain(fd, into)) readable->setEnabled(false);
+      if (!drainPipe(fd, into)) readable->setEnabled(false);
     });
   }
 
@@ -88,13 +88,13 @@ class Running : public QObject {
     if (r == 0) return;  // still running
     // What it wrote before it ended is in the pipes (a process it left behind may hold them
     // open, so no end of file is awaited).
-    drain(out_, outcome_.out);
-    drain(err_, outcome_.err);
+    drainPipe(out_, outcome_.out);
+    drainPipe(err_, outcome_.err);
     if (r == pid_ && WIFEXITED(status)) {
       outcome_.exited = true;
       outcome_.exitStatus = WEXITSTATUS(status);
     }
-    Done done = std::move(done_);
+    HelperEnded done = std::move(done_);
     done_ = nullptr;
     for (QObject* child : findChildren<QObject*>(Qt::FindDirectChildrenOnly)) {
       if (auto* n = qobject_cast<QSocketNotifier*>(child)) n->setEnabled(false);
@@ -108,14 +108,14 @@ class Running : public QObject {
   int pidfd_ = -1;
   int out_;
   int err_;
-  Done done_;
+  HelperEnded done_;
   HelperOutcome outcome_;
 };
 
 }  // namespace
 
 void runHelper(const std::string& program, const std::vector<std::string>& arguments,
-               const QByteArray& input, Done done) {
+               const QByteArray& input, HelperEnded done) {
   const auto failed = [&](int error) {
     HelperOutcome o;
     o.startError = "cannot start " + program + ": " + std::strerror(error);
@@ -129,7 +129,7 @@ void runHelper(const std::string& program, const std::vector<std::string>& argum
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, in) != 0 ||
       ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
     const int error = errno;
-    for (int* fd : {&in[0], &in[1], &out[0], &out[1], &err[0], &err[1]}) closeFd(*fd);
+    for (int* fd : {&in[0], &in[1], &out[0], &out[1], &err[0], &err[1]}) closeHelperFd(*fd);
     failed(error);
     return;
   }
@@ -146,13 +146,13 @@ void runHelper(const std::string& program, const std::vector<std::string>& argum
   pid_t pid = -1;
   const int rc = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  closeFd(in[1]);
-  closeFd(out[1]);
-  closeFd(err[1]);
+  closeHelperFd(in[1]);
+  closeHelperFd(out[1]);
+  closeHelperFd(err[1]);
   if (rc != 0) {
-    closeFd(in[0]);
-    closeFd(out[0]);
-    closeFd(err[0]);
+    closeHelperFd(in[0]);
+    closeHelperFd(out[0]);
+    closeHelperFd(err[0]);
     failed(rc);
     return;
   }
@@ -167,10 +167,10 @@ void runHelper(const std::string& program, const std::vector<std::string>& argum
     p += n;
     left -= static_cast<size_t>(n);
   }
-  closeFd(in[0]);
+  closeHelperFd(in[0]);
   ::fcntl(out[0], F_SETFL, O_NONBLOCK);
   ::fcntl(err[0], F_SETFL, O_NONBLOCK);
-  new Running(pid, out[0], err[0], std::move(done));
+  new RunningHelper(pid, out[0], err[0], std::move(done));
 }
 
 }  // namespace polarune::app
