@@ -11,6 +11,10 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -55,6 +59,12 @@ QKeychain::Job* makeJob(const char* op, const QString& service) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A helper whose program has ended has no one left to answer: it goes too, rather than wait
+  // for the rest of the session on a keyring that does not answer (an unlock prompt no one
+  // sees, a Secret Service that never starts).
+  const pid_t parent = ::getppid();
+  ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+  if (::getppid() != parent) return keyring_exit::kUnavailable;
   QCoreApplication app(argc, argv);
   QKeychain::Job* job = argc == 4 ? makeJob(argv[1], QString::fromUtf8(argv[2])) : nullptr;
   if (!job) {

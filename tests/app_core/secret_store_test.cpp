@@ -4,12 +4,20 @@
 // run one at a time in order. The real helper against a real keyring: keyring_test.cpp.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cstring>
 #include <optional>
+#include <thread>
 
+#include "common/helper_process.h"
 #include "common/secret_store.h"
 #include "qt_app.h"
 
@@ -141,6 +149,54 @@ TEST_F(SecretStoreTest, JobsRunOneAtATimeInTheOrderTheyCame) {
   ASSERT_TRUE(waitFor([&] { return finished.size() == 3; }));
   EXPECT_EQ(finished, (std::vector<std::string>{"write a", "remove b", "read c"}));
   EXPECT_EQ(recorded("calls"), "write svc a\nremove svc b\nread svc c\n");
+}
+
+// The real helper, on a session bus that takes its connection and never answers, waits for
+// good; once the program that started it has gone, it must go too rather than stay for the
+// rest of the session (each one left behind holds some 15 MB).
+TEST(KeyringHelperTest, GoesWhenTheProgramThatStartedItGoes) {
+  test::qtApp();
+  QTemporaryDir dir;
+  const std::string bus = dir.filePath("bus").toStdString();
+  const int silent = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(silent, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, bus.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(silent, 4), 0);  // connections wait in the backlog, unanswered
+
+  // A stand-in for the program: starts the helper, says its pid, and ends.
+  std::optional<HelperOutcome> parent;
+  runHelper("/bin/sh",
+            {"-c",
+             "DBUS_SESSION_BUS_ADDRESS=unix:path=$1 \"$0\" read svc KUser "
+             "</dev/null >/dev/null 2>&1 & echo $!; sleep 0.3",
+             POLARUNE_KEYRING_HELPER, bus},
+            {}, [&](const HelperOutcome& o) { parent = o; });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!parent && std::chrono::steady_clock::now() < deadline) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  ASSERT_TRUE(parent.has_value());
+  const pid_t helper = parent->out.trimmed().toInt();
+  ASSERT_GT(helper, 0);
+
+  // Gone: no such process, or only its exit status left for whoever adopted it.
+  const auto gone = [helper] {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(helper));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    return close > 0 && line.mid(close + 2, 1) == "Z";
+  };
+  while (!gone() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  const bool wentWithIt = gone();
+  if (!wentWithIt) ::kill(helper, SIGKILL);
+  ::close(silent);
+  EXPECT_TRUE(wentWithIt) << "the helper is still waiting on a bus that never answers";
 }
 
 }  // namespace
