@@ -13,7 +13,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 extern char** environ;
 
@@ -94,12 +93,9 @@ class RunningHelper : public QObject {
       outcome_.exited = true;
       outcome_.exitStatus = WEXITSTATUS(status);
     }
+    // done_ emptied: a notifier that fires again before the deletion finds nothing to do.
     HelperEnded done = std::move(done_);
     done_ = nullptr;
-    for (QObject* child : findChildren<QObject*>(Qt::FindDirectChildrenOnly)) {
-      if (auto* n = qobject_cast<QSocketNotifier*>(child)) n->setEnabled(false);
-      if (auto* t = qobject_cast<QTimer*>(child)) t->stop();
-    }
     deleteLater();
     done(outcome_);
   }

@@ -1,7 +1,6 @@
 #include "common/secret_store.h"
 
 #include <deque>
-#include <memory>
 
 #include "common/beside_module.h"
 #include "common/helper_process.h"

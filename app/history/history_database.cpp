@@ -173,7 +173,6 @@ std::unique_ptr<HistoryDatabase> HistoryDatabase::open(const DatabaseOptions& op
       h->prepare();
       return h;
     } catch (const NotOurs& e) {
-      h->statements_.clear();
       h->db_.reset();
       if (e.newer) {
         // Left as it is for the polarune that wrote it.
@@ -190,7 +189,6 @@ std::unique_ptr<HistoryDatabase> HistoryDatabase::open(const DatabaseOptions& op
       LogUtil::print("history: " + options.path + " " + e.why + "; moved aside to " + aside +
                      ", starting a fresh one");
     } catch (const SqliteError& e) {
-      h->statements_.clear();
       h->db_.reset();
       if (attempt == 0 && isBadFile(e.code) &&
           QFileInfo::exists(QString::fromStdString(options.path))) {
