@@ -33,6 +33,7 @@
 #include "components/app_style.h"
 #include "components/button_keys.h"
 #include "components/dialogs.h"
+#include "components/interface_fonts.h"
 #include "components/palette_roles.h"
 #include "components/scheme_follower.h"
 #include "components/show_window.h"
@@ -67,15 +68,12 @@ class MyApp : public QWidget {
     // Screen readers get the drawn widgets (charts, selector items) through our interfaces.
     installAccessibleInterfaces();
 
-    // The chosen family first; then a Latin face, because the Chinese fallback font draws
-    // some signs (the degree sign "℃" among them) as blanks; then the Chinese face.
-    QStringList families;
+    // For the whole interface: under the style sheet a widget made or moved into a window
+    // that is already polished takes the application's font, not its parent's.
     const auto& fontCode = Global::instance().config.fontCode;
-    if (fontCode && !fontCode->empty()) families << QString::fromStdString(*fontCode);
-    families << "DejaVu Sans"
-             << "WenQuanYi Micro Hei";
-    QFont f = font();
-    f.setFamilies(families);
+    QFont f = QApplication::font();
+    f.setFamilies(interfaceFamilies(QString::fromStdString(fontCode.value_or(""))));
+    QApplication::setFont(f);
     setFont(f);
 
     auto* layout = new QVBoxLayout(this);

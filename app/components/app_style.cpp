@@ -89,8 +89,23 @@ void setStyleRole(QWidget* widget, const char* role) {
   // A property selector is read when the widget is polished: a widget not yet polished
   // reads it when it is first shown, one already shown is polished anew.
   if (!widget->testAttribute(Qt::WA_WState_Polished)) return;
+  repolish(widget);
+}
+
+void repolish(QWidget* widget) {
+  // The style sheet gives a repolished widget the font it had when it was first polished,
+  // often the application's, from before it had a parent: the family list it inherited (the
+  // chosen family, then the Chinese faces) would be lost for good. The sheet names no family,
+  // so the list the widget has now goes back once the rules (sizes, weights) apply anew.
+  const QStringList families = widget->font().families();
   widget->style()->unpolish(widget);
   widget->style()->polish(widget);
+  if (widget->font().families() != families) {
+    QFont font = widget->font();
+    font.setFamilies(families);
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    widget->setFont(font);
+  }
   widget->update();
 }
 

@@ -17,4 +17,8 @@ void installAppStyleSheet();
 // Gives `widget` a role the style sheet draws it by, and draws it anew when that changes.
 void setStyleRole(QWidget* widget, const char* role);
 
+// Draws a shown widget anew after a property the style sheet selects by has changed, keeping
+// its font.
+void repolish(QWidget* widget);
+
 }  // namespace polarune::app

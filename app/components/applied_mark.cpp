@@ -1,9 +1,8 @@
 #include "components/applied_mark.h"
 
+#include "components/app_style.h"
 #include "components/widget_texts.h"
 #include "control/applied_watch.h"
-
-#include <QStyle>
 
 namespace polarune::app {
 
@@ -56,10 +55,7 @@ void AppliedMark::refresh() {
     setProperty("appliedState", state);
     // The style sheet picks the colour by this property, read when the mark is polished:
     // at its first showing, or now when it is shown already.
-    if (testAttribute(Qt::WA_WState_Polished)) {
-      style()->unpolish(this);
-      style()->polish(this);
-    }
+    if (testAttribute(Qt::WA_WState_Polished)) repolish(this);
   }
   // Also a blank mark says where things stand.
   setAccessibleNameIfNew(this, description);

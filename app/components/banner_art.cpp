@@ -1,5 +1,7 @@
 #include "components/banner_art.h"
 
+#include "components/interface_fonts.h"
+
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
@@ -143,7 +145,7 @@ void paint(QPainter& p, int index, const QString& headline, const QString& subli
   p.restore();
 
   // The headline as large as fits.
-  QFont head({"DejaVu Sans", "WenQuanYi Micro Hei"});
+  QFont head(QStringList{"DejaVu Sans"} + hanFamilies());
   head.setBold(true);
   for (int px = 34;; --px) {
     head.setPixelSize(px);
@@ -154,7 +156,7 @@ void paint(QPainter& p, int index, const QString& headline, const QString& subli
   p.setFont(head);
   p.setPen(kInk);
   p.drawText(QRect(400, 28, kTextWidth, 50), Qt::AlignLeft | Qt::AlignVCenter, headline);
-  QFont sub({"WenQuanYi Micro Hei", "DejaVu Sans"});
+  QFont sub(hanFamilies() + QStringList{"DejaVu Sans"});
   for (int px = 22;; --px) {
     sub.setPixelSize(px);
     if (px <= 14 || QFontMetrics(sub).horizontalAdvance(subline) <= kTextWidth) break;

@@ -6,6 +6,7 @@
 #include "common/storage_manager.h"
 #include "components/colour_scheme.h"
 #include "components/dialogs.h"
+#include "components/interface_fonts.h"
 #include "components/palette_roles.h"
 #include "scripting/scripting_settings.h"
 #include "settings_fixture.h"
@@ -14,11 +15,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QImage>
 #include <QLabel>
 #include <QRadioButton>
+#include <QRawFont>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 
 namespace polarune::app {
 namespace {
@@ -40,15 +44,23 @@ class AdvancedSettingTest : public SettingsScreensTest {
   }
 };
 
+// An assets folder holding the shipped font under `name`; its fonts folder's path.
+QString assetsWithShippedFont(const QTemporaryDir& assets, const QString& name) {
+  if (!assets.isValid() || !QDir(assets.path()).mkpath("assets/fonts")) return {};
+  const QString fonts = assets.path() + "/assets/fonts/";
+  if (!QFile::copy(POLARUNE_APP_SOURCE_DIR "/assets/fonts/ZCOOLKuaiLe-Regular.woff",
+                   fonts + name)) {
+    return {};
+  }
+  return fonts;
+}
+
 // The shipped font is registered from the assets folder (its ending matched in any case,
 // other files beside it left alone) and the settings' key "kuaile" reaches its family.
 TEST(AppFonts, TheShippedFontIsRegisteredUnderItsKey) {
   QTemporaryDir assets;
-  ASSERT_TRUE(assets.isValid());
-  ASSERT_TRUE(QDir(assets.path()).mkpath("assets/fonts"));
-  const QString fonts = assets.path() + "/assets/fonts/";
-  ASSERT_TRUE(QFile::copy(POLARUNE_APP_SOURCE_DIR "/assets/fonts/ZCOOLKuaiLe-Regular.woff",
-                          fonts + "KUAILE.WOFF"));
+  const QString fonts = assetsWithShippedFont(assets, "KUAILE.WOFF");
+  ASSERT_FALSE(fonts.isEmpty());
   QFile notes(fonts + "notes.ttf.txt");
   ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
   notes.write("not a font");
@@ -58,6 +70,52 @@ TEST(AppFonts, TheShippedFontIsRegisteredUnderItsKey) {
   EXPECT_EQ(QFont::substitute("kuaile").compare("ZCOOL KuaiLe", Qt::CaseInsensitive), 0)
       << QFont::substitute("kuaile").toStdString();
   EXPECT_TRUE(QFontDatabase::families().contains("ZCOOL KuaiLe"));
+}
+
+// The family each part of `text` is drawn in, with the interface's family list.
+QString drawnIn(const QStringList& families, const QString& text) {
+  QFont font;
+  font.setFamilies(families);
+  font.setPixelSize(16);
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  QStringList drawn;
+  for (const QGlyphRun& run : layout.glyphRuns()) drawn << run.rawFont().familyName();
+  return drawn.join(',');
+}
+
+// The whole interface draws in the chosen font, named by its settings key, Latin and Chinese
+// alike (the key's family used to come after the Latin and Chinese faces, so it was never
+// seen). By default Latin text is in DejaVu Sans and the program's Chinese texts in the
+// build's cut of WenQuanYi Micro Hei; other Chinese characters still come from the full face.
+TEST(AppFonts, TheInterfaceDrawsInTheChosenFamily) {
+  QTemporaryDir assets;
+  const QString fonts = assetsWithShippedFont(assets, "ZCOOLKuaiLe-Regular.woff");
+  ASSERT_FALSE(fonts.isEmpty());
+  const bool cut = QFile::copy(POLARUNE_UI_HAN_FONT, fonts + "PolaruneUIHan.ttf");
+  registerAppFonts(assets.path().toStdString());
+  const QString han = cut ? "Polarune UI Han" : "WenQuanYi Micro Hei";
+
+  const struct {
+    const char* chosen;
+    const char* text;
+    QString drawn;
+  } cases[] = {
+      {"", "CPU", "DejaVu Sans"},
+      {"", "蓝牙连接", han},
+      {"", "麒麟", "WenQuanYi Micro Hei"},
+      {"kuaile", "CPU", "ZCOOL KuaiLe"},
+      {"kuaile", "蓝牙连接", "ZCOOL KuaiLe"},
+  };
+  for (const auto& c : cases) {
+    // Qt keeps a substitute's family in lower case.
+    EXPECT_EQ(
+        drawnIn(interfaceFamilies(c.chosen), QString::fromUtf8(c.text)).toLower().toStdString(),
+        c.drawn.toLower().toStdString())
+        << "chosen \"" << c.chosen << "\", text " << c.text;
+  }
 }
 
 TEST_F(AdvancedSettingTest, EnglishSelectsTheSecondItemAndTheRowNamesIt) {

@@ -76,3 +76,38 @@ TEST(StyleSheetTest, TheFocusRingLeavesTheLabelItsRoom) {
 }
 
 }  // namespace
+
+std::string familiesOf(const QWidget* widget) {
+  return widget->font().families().join(',').toStdString();
+}
+
+// Drawing a shown widget anew by a changed role keeps the font it had: the family list it
+// inherited (the chosen font, then the Chinese faces) and a font of its own. Qt's style sheet
+// gives an unpolished widget back the font it had when first polished, which left the home
+// page's tab titles in the desktop's default font once their density changed.
+TEST(StyleSheetTest, ARoleChangeKeepsTheFont) {
+  QWidget parent;
+  QFont families = parent.font();
+  families.setFamilies({"DejaVu Sans", "WenQuanYi Micro Hei"});
+  parent.setFont(families);
+  auto* inheriting = new QLabel("x", &parent);
+  auto* own = new QLabel("y", &parent);
+  auto* pill = new QPushButton("z", &parent);
+  QFont bold = own->font();
+  bold.setBold(true);
+  own->setFont(bold);
+  parent.show();
+
+  for (const char* role : {"secondary", "error"}) {
+    setStyleRole(inheriting, role);
+    setStyleRole(own, role);
+    EXPECT_EQ(familiesOf(inheriting), "DejaVu Sans,WenQuanYi Micro Hei") << role;
+    EXPECT_EQ(familiesOf(own), "DejaVu Sans,WenQuanYi Micro Hei") << role;
+    EXPECT_TRUE(own->font().bold()) << role;
+    EXPECT_FALSE(inheriting->font().bold()) << role;
+  }
+  // A role whose rules size the text gets that size, in the same families.
+  setStyleRole(pill, "pill");
+  EXPECT_EQ(pill->font().pixelSize(), 16);
+  EXPECT_EQ(familiesOf(pill), "DejaVu Sans,WenQuanYi Micro Hei");
+}
