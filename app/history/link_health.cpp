@@ -111,20 +111,22 @@ LinkHealthSnapshot LinkHealth::snapshot() const {
   return s;
 }
 
-std::string LinkHealth::summary() const {
+QStringList LinkHealth::summarySegments() const {
   const LinkHealthSnapshot s = snapshot();
   if (!s.connected) return {};
-  QString text = app::tr("每分钟状态帧") + " " + QString::number(s.framesLastMinute);
+  QStringList segments{app::tr("每分钟状态帧") + " " + QString::number(s.framesLastMinute)};
   if (s.lastFrameAgeMs) {
-    text += " · " + app::tr("最近一帧") + " " +
-            QString::number(static_cast<double>(*s.lastFrameAgeMs) / 1000.0, 'f', 1) + " s";
+    segments << " · " + app::tr("最近一帧") + " "
+             << QString::number(static_cast<double>(*s.lastFrameAgeMs) / 1000.0, 'f', 1) << " s";
   }
-  text += " · " + app::tr("今日重连") + " " + QString::number(s.reconnectsToday);
+  segments << " · " + app::tr("今日重连") + " " + QString::number(s.reconnectsToday);
   if (s.wakeReconnectsToday > 0) {
-    text += " · " + app::tr("唤醒后重连") + " " + QString::number(s.wakeReconnectsToday);
+    segments << " · " + app::tr("唤醒后重连") + " " + QString::number(s.wakeReconnectsToday);
   }
-  if (s.rssi) text += " · RSSI " + QString::number(*s.rssi) + " dBm";
-  return text.toStdString();
+  if (s.rssi) segments << " · RSSI " + QString::number(*s.rssi) + " dBm";
+  return segments;
 }
+
+std::string LinkHealth::summary() const { return summarySegments().join(QString()).toStdString(); }
 
 }  // namespace polarune::app::history

@@ -4,6 +4,8 @@
 // reconnects today, commands the bridge failed to write, and the signal strength where the
 // backend reports one. Fed from ControlSignals and the bridge's calls; the clock is
 // replaceable so tests move time by hand.
+#include <QStringList>
+
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -51,8 +53,10 @@ class LinkHealth {
   void onSleeping(bool sleeping);
 
   LinkHealthSnapshot snapshot() const;
-  // One line for the device list ("" while no cooler is connected).
+  // One line for the device list ("" while no cooler is connected), and the same line in
+  // pieces, so that the age of the last frame, which changes at every tick, is one of them.
   std::string summary() const;
+  QStringList summarySegments() const;
 
  private:
   void forgetOldFrames(std::int64_t now) const;

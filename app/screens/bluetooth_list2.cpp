@@ -115,8 +115,7 @@ void BluetoothList2::eventHandle(const Event& event) {
   } else if (dynamic_cast<const TemperChangeEvent*>(&event)) {
     // Every tick: the connected cooler's link health under its name.
     if (state_ && linkHealth_) {
-      linkHealth_->setText(
-          QString::fromStdString(history::HistoryService::instance().linkHealth().summary()));
+      linkHealth_->setSegments(history::HistoryService::instance().linkHealth().summarySegments());
     }
   }
 }
@@ -173,16 +172,18 @@ QWidget* BluetoothList2::row(const std::string& name) {
   texts->setSpacing(2);
   auto* title = new QLabel(QString::fromStdString(name), column);
   title->setObjectName("deviceNameLabel");
-  auto* subtitle = new OneLineLabel(column);
-  subtitle->setObjectName("deviceSubtitleLabel");
   texts->addWidget(title);
-  texts->addWidget(subtitle);
   if (name == Global::instance().blueConnectName) {
     // The second line of the connected cooler carries its link health.
-    subtitle->setObjectName("linkHealthLabel");
-    linkHealth_ = subtitle;
-    subtitle->setText(
-        QString::fromStdString(history::HistoryService::instance().linkHealth().summary()));
+    auto* health = new SegmentedLine(column);
+    health->setObjectName("linkHealthLabel");
+    health->setSegments(history::HistoryService::instance().linkHealth().summarySegments());
+    linkHealth_ = health;
+    texts->addWidget(health);
+  } else {
+    auto* subtitle = new OneLineLabel(column);
+    subtitle->setObjectName("deviceSubtitleLabel");
+    texts->addWidget(subtitle);
   }
   layout->addWidget(column);
   layout->addStretch(1);

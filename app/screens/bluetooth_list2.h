@@ -10,6 +10,7 @@
 // later), choosing another tab drops it.
 
 #include "common/events.h"
+#include "components/segmented_line.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -70,7 +71,7 @@ class BluetoothList2 : public QWidget {
   QScrollArea* scroll_;
   QToolButton* refresh_;
   // The connected cooler's second line, rewritten at every tick; null while no row shows it.
-  QPointer<QLabel> linkHealth_;
+  QPointer<SegmentedLine> linkHealth_;
 };
 
 }  // namespace polarune::app

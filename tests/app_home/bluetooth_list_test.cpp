@@ -3,6 +3,7 @@
 
 #include "common/events.h"
 #include "components/loading_button.h"
+#include "components/segmented_line.h"
 #include "history/history_service.h"
 #include "screens/bluetooth_list2.h"
 #include "screens/my_home_page.h"
@@ -93,8 +94,8 @@ TEST_F(BluetoothListTest, TheConnectedRowShowsTheLinkHealthAtEveryTick) {
   pump();
   const auto shownHealth = [this] {
     std::vector<QString> out;
-    for (auto* label : list->findChildren<QLabel*>("linkHealthLabel")) {
-      if (label->isVisibleTo(list)) out.push_back(label->text());
+    for (auto* line : list->findChildren<SegmentedLine*>("linkHealthLabel")) {
+      if (line->isVisibleTo(list)) out.push_back(line->text());
     }
     return out;
   };

@@ -6,8 +6,10 @@
 #include "components/carousel.h"
 #include "components/line_chart.h"
 #include "components/radio_button.h"
+#include "components/segmented_line.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPushButton>
 
 namespace polarune::app {
@@ -21,6 +23,10 @@ QAccessibleInterface* create(const QString&, QObject* object) {
   }
   if (auto* carousel = qobject_cast<Carousel*>(object)) {
     return new CarouselAccessible(carousel);
+  }
+  if (auto* line = qobject_cast<SegmentedLine*>(object)) {
+    // Read out as a label is: its text is its accessible name.
+    return new QAccessibleWidget(line, QAccessible::StaticText);
   }
   if (auto* item = qobject_cast<QPushButton*>(object);
       item && qobject_cast<RadioButton*>(item->parentWidget())) {

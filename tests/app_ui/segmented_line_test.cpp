@@ -1,0 +1,120 @@
+// The link-health line: drawn and sized as a QLabel draws and sizes the same text, and a tick
+// that changes one piece repaints that piece only and lays nothing out again.
+#include "components/segmented_line.h"
+#include "ui_fixture.h"
+
+#include <QEvent>
+#include <QFont>
+#include <QImage>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QRegion>
+
+using namespace polarune::app;
+
+namespace {
+
+const QStringList kChinese{"每分钟状态帧 40", " · 最近一帧 ",   "0.5", " s",
+                           " · 今日重连 0",   " · RSSI -61 dBm"};
+const QStringList kEnglish{"Frames a minute 40",    " · last frame ", "12.5", " s",
+                           " · reconnects today 2", " · after wake 1"};
+
+QFont lineFont(int pixelSize) {
+  QFont font;
+  font.setFamilies({"DejaVu Sans", "WenQuanYi Micro Hei"});
+  font.setPixelSize(pixelSize);
+  return font;
+}
+
+QImage drawn(QWidget& widget) {
+  widget.resize(900, 40);
+  return widget.grab().toImage();
+}
+
+// Records the places asked to be painted, and whether a layout was asked for.
+class PaintRecorder : public QObject {
+ public:
+  QRegion painted;
+  int layoutRequests = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+    if (event->type() == QEvent::LayoutRequest) ++layoutRequests;
+    return false;
+  }
+};
+
+}  // namespace
+
+TEST_F(UiTest, ASegmentedLineLooksAndMeasuresAsALabel) {
+  for (const QStringList& segments : {kChinese, kEnglish, QStringList{"Polarune-X1"}}) {
+    for (const int pixelSize : {13, 18}) {
+      const QString whole = segments.join(QString());
+      SCOPED_TRACE(whole.toStdString() + " at " + std::to_string(pixelSize) + " px");
+      QLabel label(whole);
+      SegmentedLine line;
+      line.setSegments(segments);
+      for (QWidget* w : {static_cast<QWidget*>(&label), static_cast<QWidget*>(&line)}) {
+        w->setFont(lineFont(pixelSize));
+        w->setContentsMargins(2, 1, 2, 1);
+      }
+      // The same width; the height may be one pixel more where the text has no Chinese: Qt
+      // 6.4 gives one line of Latin text at 18 px 21 or 22 px by what was measured before
+      // in that font, so a QLabel's hint varies the same way.
+      EXPECT_EQ(line.sizeHint().width(), label.sizeHint().width());
+      EXPECT_NEAR(line.sizeHint().height(), label.sizeHint().height(), 1);
+      EXPECT_EQ(line.text(), whole);
+      EXPECT_EQ(line.accessibleName(), whole);
+      EXPECT_TRUE(drawn(line) == drawn(label));
+    }
+  }
+}
+
+TEST_F(UiTest, ASegmentedLineRepaintsOnlyWhatChanged) {
+  QWidget window;
+  auto* line = new SegmentedLine(&window);
+  line->setFont(lineFont(13));
+  line->setSegments(kChinese);
+  line->resize(line->sizeHint());
+  window.show();
+  settle();
+  PaintRecorder recorder;
+  line->installEventFilter(&recorder);
+
+  // The age of the last frame, as at a tick: that piece only, and no new layout.
+  QStringList next = kChinese;
+  next[2] = "1.0";
+  line->setSegments(next);
+  settle();
+  const QRect age = recorder.painted.boundingRect();
+  EXPECT_FALSE(age.isEmpty());
+  EXPECT_LT(age.width(), line->width() / 4) << age.x() << "+" << age.width();
+  EXPECT_GT(age.x(), line->width() / 4);
+  EXPECT_EQ(recorder.layoutRequests, 0);
+
+  // The same pieces: nothing at all.
+  recorder.painted = QRegion();
+  line->setSegments(next);
+  settle();
+  EXPECT_TRUE(recorder.painted.isEmpty());
+
+  // A wider piece moves the ones after it: those are painted too, and the line asks for room.
+  recorder.painted = QRegion();
+  const QSize before = line->sizeHint();
+  next[0] = "每分钟状态帧 140";
+  line->setSegments(next);
+  settle();
+  EXPECT_GT(line->sizeHint().width(), before.width());
+  EXPECT_GE(recorder.painted.boundingRect().right(), line->width() - 3);
+
+  // What it shows after all that is what a label shows in its place.
+  QWidget other;
+  auto* label = new QLabel(next.join(QString()), &other);
+  label->setFont(lineFont(13));
+  line->resize(900, 30);
+  label->resize(900, 30);
+  other.show();
+  settle();
+  EXPECT_TRUE(line->grab().toImage() == label->grab().toImage());
+}
