@@ -15,6 +15,8 @@ namespace polarune::app {
 namespace {
 // As a QLabel draws one line of plain text.
 constexpr int kLineFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextForceLeftToRight;
+// How many measured pieces are kept.
+constexpr qsizetype kAdvancesKept = 64;
 // As a QLabel measures it for its size hints.
 constexpr int kMeasureFlags = Qt::AlignLeft | Qt::TextExpandTabs;
 // Glyphs may reach a little beyond their advance (antialiasing, overhangs): a changed
@@ -32,11 +34,19 @@ qreal SegmentedLine::left(qsizetype index) const {
   return x;
 }
 
+qreal SegmentedLine::advance(const QString& text) const {
+  auto found = advances_.find(text);
+  if (found != advances_.end()) return *found;
+  // The pieces that change take a few values over and over (the age of the last frame is
+  // mostly under two seconds): measured once each, kept while they are few.
+  if (advances_.size() >= kAdvancesKept) advances_.clear();
+  return *advances_.insert(text, QFontMetricsF(font()).horizontalAdvance(text));
+}
+
 void SegmentedLine::measure(qsizetype from) {
-  const QFontMetricsF metrics(font());
   widths_.resize(static_cast<std::size_t>(segments_.size()));
   for (qsizetype i = from; i < segments_.size(); ++i) {
-    widths_[static_cast<std::size_t>(i)] = metrics.horizontalAdvance(segments_[i]);
+    widths_[static_cast<std::size_t>(i)] = advance(segments_[i]);
   }
 }
 
@@ -84,7 +94,7 @@ QSize SegmentedLine::sizeHint() const {
     const QMargins margins = contentsMargins();
     const QString whole = text();
     const QRect box =
-        whole.isEmpty() ? QRect() : metrics.boundingRect(0, 0, 2000, 2000, kLineFlags, whole);
+        whole.isEmpty() ? QRect() : metrics.boundingRect(0, 0, 2000, 2000, kMeasureFlags, whole);
     hint_ = QSize(box.width() + margins.left() + margins.right(),
                   (whole.isEmpty() ? 0 : box.height()) + margins.top() + margins.bottom());
   }
@@ -93,6 +103,7 @@ QSize SegmentedLine::sizeHint() const {
 
 void SegmentedLine::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+    advances_.clear();
     measure(0);
     hint_ = QSize();
     updateGeometry();

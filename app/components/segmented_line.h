@@ -5,6 +5,7 @@
 // size hints); this line measures only the segments whose text changed, asks for a new layout
 // only when the line's width changed, and repaints only where it changed. Each segment is
 // drawn where the whole text drawn by a QLabel would have put it.
+#include <QHash>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -37,7 +38,10 @@ class SegmentedLine : public QWidget {
   qreal left(qsizetype index) const;
   qreal total() const { return left(segments_.size()); }
 
+  qreal advance(const QString& text) const;
+
   QStringList segments_;
+  mutable QHash<QString, qreal> advances_;
   std::vector<qreal> widths_;
   mutable QSize hint_;
 };

@@ -59,11 +59,7 @@ TEST_F(UiTest, ASegmentedLineLooksAndMeasuresAsALabel) {
         w->setFont(lineFont(pixelSize));
         w->setContentsMargins(2, 1, 2, 1);
       }
-      // The same width; the height may be one pixel more where the text has no Chinese: Qt
-      // 6.4 gives one line of Latin text at 18 px 21 or 22 px by what was measured before
-      // in that font, so a QLabel's hint varies the same way.
-      EXPECT_EQ(line.sizeHint().width(), label.sizeHint().width());
-      EXPECT_NEAR(line.sizeHint().height(), label.sizeHint().height(), 1);
+      EXPECT_EQ(line.sizeHint(), label.sizeHint());
       EXPECT_EQ(line.text(), whole);
       EXPECT_EQ(line.accessibleName(), whole);
       EXPECT_TRUE(drawn(line) == drawn(label));

@@ -107,7 +107,7 @@ TEST(DamagedFiles, KeptAsTheyWereAndSaidInOneLine) {
     // A few ticks on: the program runs, and said it once.
     const auto end = std::chrono::steady_clock::now() + 3s;
     run.waitUntil([&](const auto&) { return std::chrono::steady_clock::now() >= end; }, 10s);
-    ASSERT_EQ(run.stop(), 0);
+    ASSERT_EQ(run.stop(), 0) << run.errors();
     EXPECT_EQ(said(run.lines()), 1);
     const fs::path root = run.stateDir().parent_path();
     if (c.kept.empty()) {

@@ -44,7 +44,7 @@ TEST(ReconnectRun, ReadingsComeBackAndUnknownOnesAreNeverZero) {
   // Some seconds of frames on the new link.
   const auto end = std::chrono::steady_clock::now() + 8s;
   run.waitUntil([&](const auto&) { return std::chrono::steady_clock::now() >= end; }, 20s);
-  ASSERT_EQ(run.stop(), 0);
+  ASSERT_EQ(run.stop(), 0) << run.errors();
 
   const auto file = run.stateDir() / "polarune" / "history.sqlite";
   const auto connects = column(file, "SELECT t FROM events WHERE kind = 'connect' ORDER BY t");

@@ -360,7 +360,7 @@ TEST_F(ScriptingRun, HistoryAnswersWithTheStoresRows) {
   EXPECT_EQ(csvLines.out.rfind("time (UTC),cpu\n", 0), 0u) << csvLines.out;
   EXPECT_GE(std::count(csvLines.out.begin(), csvLines.out.end(), '\n'), 7) << csvLines.out;
 
-  ASSERT_EQ(run.stop(), 0);
+  ASSERT_EQ(run.stop(), 0) << run.errors();
   const auto stored = storedCpu(run.stateDir() / "polarune" / "history.sqlite");
   for (std::size_t i = 0; i < got.size(); ++i) {
     EXPECT_TRUE(i == 0 || got[i - 1].first < got[i].first) << i;
