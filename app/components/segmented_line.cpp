@@ -116,15 +116,24 @@ void SegmentedLine::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   painter.setPen(palette().color(foregroundRole()));
   const QRect contents = contentsRect();
-  const QRect dirty = event->rect().adjusted(-kBleed, 0, kBleed, 0);
+  const QRect exact = event->rect();
+  const QRect dirty = exact.adjusted(-kBleed, 0, kBleed, 0);
   qreal x = contents.left();
   for (qsizetype i = 0; i < segments_.size(); ++i) {
     const qreal width = widths_[static_cast<std::size_t>(i)];
     const QRectF box(x, contents.top(), width, contents.height());
-    if (box.intersects(dirty)) {
-      painter.drawText(box, kLineFlags | Qt::TextDontClip, segments_[i]);
-    }
     x += width;
+    if (!box.intersects(dirty)) continue;
+    // A neighbour reached only by the pixels kept around a changed piece has nothing to draw
+    // there when its edge on that side is a space, as the pieces of the link health have.
+    const QString& piece = segments_[i];
+    const bool rightEdgeOnly = box.right() - kBleed - 1 < exact.left();
+    const bool leftEdgeOnly = box.left() + kBleed + 1 > exact.right() + 1;
+    if (!piece.isEmpty() &&
+        ((rightEdgeOnly && piece.back().isSpace()) || (leftEdgeOnly && piece.front().isSpace()))) {
+      continue;
+    }
+    painter.drawText(box, kLineFlags | Qt::TextDontClip, piece);
   }
 }
 

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPaintEvent>
 #include <QRegion>
+#include <QScreen>
 
 using namespace polarune::app;
 
@@ -67,27 +68,48 @@ TEST_F(UiTest, ASegmentedLineLooksAndMeasuresAsALabel) {
   }
 }
 
+// What a window shows: its backing store, with whatever the partial repaints left in it.
+QImage shown(QWidget& window) { return window.screen()->grabWindow(window.winId()).toImage(); }
+
+// A window holding `line` (or a label) 900 by 30 pixels at its top left.
+void place(QWidget& window, QWidget* content) {
+  content->setFont(lineFont(13));
+  content->setGeometry(0, 0, 900, 30);
+  window.resize(900, 30);
+  window.show();
+}
+
 TEST_F(UiTest, ASegmentedLineRepaintsOnlyWhatChanged) {
   QWidget window;
   auto* line = new SegmentedLine(&window);
-  line->setFont(lineFont(13));
   line->setSegments(kChinese);
-  line->resize(line->sizeHint());
-  window.show();
+  place(window, line);
   settle();
   PaintRecorder recorder;
   line->installEventFilter(&recorder);
+  // Shows what a label of the same text shows, after the partial repaints.
+  const auto looksLikeALabel = [&] {
+    QWidget other;
+    place(other, new QLabel(line->text(), &other));
+    settle();
+    return shown(window) == shown(other);
+  };
 
   // The age of the last frame, as at a tick: that piece only, and no new layout.
   QStringList next = kChinese;
-  next[2] = "1.0";
-  line->setSegments(next);
-  settle();
-  const QRect age = recorder.painted.boundingRect();
-  EXPECT_FALSE(age.isEmpty());
-  EXPECT_LT(age.width(), line->width() / 4) << age.x() << "+" << age.width();
-  EXPECT_GT(age.x(), line->width() / 4);
-  EXPECT_EQ(recorder.layoutRequests, 0);
+  const int end = line->sizeHint().width();
+  for (const char* age : {"1.0", "1.7", "0.2"}) {
+    recorder.painted = QRegion();
+    next[2] = age;
+    line->setSegments(next);
+    settle();
+    const QRect painted = recorder.painted.boundingRect();
+    EXPECT_FALSE(painted.isEmpty());
+    EXPECT_LT(painted.width(), end / 4) << painted.x() << "+" << painted.width();
+    EXPECT_GT(painted.x(), end / 4);
+    EXPECT_EQ(recorder.layoutRequests, 0);
+    EXPECT_TRUE(looksLikeALabel()) << age;
+  }
 
   // The same pieces: nothing at all.
   recorder.painted = QRegion();
@@ -102,15 +124,6 @@ TEST_F(UiTest, ASegmentedLineRepaintsOnlyWhatChanged) {
   line->setSegments(next);
   settle();
   EXPECT_GT(line->sizeHint().width(), before.width());
-  EXPECT_GE(recorder.painted.boundingRect().right(), line->width() - 3);
-
-  // What it shows after all that is what a label shows in its place.
-  QWidget other;
-  auto* label = new QLabel(next.join(QString()), &other);
-  label->setFont(lineFont(13));
-  line->resize(900, 30);
-  label->resize(900, 30);
-  other.show();
-  settle();
-  EXPECT_TRUE(line->grab().toImage() == label->grab().toImage());
+  EXPECT_GE(recorder.painted.boundingRect().right(), line->sizeHint().width() - 3);
+  EXPECT_TRUE(looksLikeALabel());
 }
