@@ -69,7 +69,8 @@ class MyApp : public QWidget {
     installAccessibleInterfaces();
 
     // For the whole interface: under the style sheet a widget made or moved into a window
-    // that is already polished takes the application's font, not its parent's.
+    // that is already polished takes the application's font, not its parent's. This page is
+    // given it too: the engine's window around it was polished with the font of before.
     const auto& fontCode = Global::instance().config.fontCode;
     QFont f = QApplication::font();
     f.setFamilies(interfaceFamilies(QString::fromStdString(fontCode.value_or(""))));

@@ -20,7 +20,8 @@ constexpr qsizetype kAdvancesKept = 64;
 // As a QLabel measures it for its size hints.
 constexpr int kMeasureFlags = Qt::AlignLeft | Qt::TextExpandTabs;
 // Glyphs may reach a little beyond their advance (antialiasing, overhangs): a changed
-// segment is repainted with this much of its neighbours, which are drawn again there.
+// segment is repainted with this much of its neighbours, which are drawn again there unless
+// their edge on that side is a space.
 constexpr int kBleed = 2;
 }  // namespace
 
@@ -30,7 +31,7 @@ SegmentedLine::SegmentedLine(QWidget* parent) : QWidget(parent) {
 
 qreal SegmentedLine::left(qsizetype index) const {
   qreal x = contentsRect().left();
-  for (qsizetype i = 0; i < index; ++i) x += widths_[static_cast<std::size_t>(i)];
+  for (qsizetype i = 0; i < index; ++i) x += widths_[i];
   return x;
 }
 
@@ -44,9 +45,9 @@ qreal SegmentedLine::advance(const QString& text) const {
 }
 
 void SegmentedLine::measure(qsizetype from) {
-  widths_.resize(static_cast<std::size_t>(segments_.size()));
+  widths_.resize(segments_.size());
   for (qsizetype i = from; i < segments_.size(); ++i) {
-    widths_[static_cast<std::size_t>(i)] = advance(segments_[i]);
+    widths_[i] = advance(segments_[i]);
   }
 }
 
@@ -120,7 +121,7 @@ void SegmentedLine::paintEvent(QPaintEvent* event) {
   const QRect dirty = exact.adjusted(-kBleed, 0, kBleed, 0);
   qreal x = contents.left();
   for (qsizetype i = 0; i < segments_.size(); ++i) {
-    const qreal width = widths_[static_cast<std::size_t>(i)];
+    const qreal width = widths_[i];
     const QRectF box(x, contents.top(), width, contents.height());
     x += width;
     if (!box.intersects(dirty)) continue;
@@ -128,7 +129,7 @@ void SegmentedLine::paintEvent(QPaintEvent* event) {
     // there when its edge on that side is a space, as the pieces of the link health have.
     const QString& piece = segments_[i];
     const bool rightEdgeOnly = box.right() - kBleed - 1 < exact.left();
-    const bool leftEdgeOnly = box.left() + kBleed + 1 > exact.right() + 1;
+    const bool leftEdgeOnly = box.left() + kBleed > exact.right();
     if (!piece.isEmpty() &&
         ((rightEdgeOnly && piece.back().isSpace()) || (leftEdgeOnly && piece.front().isSpace()))) {
       continue;

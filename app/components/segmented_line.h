@@ -6,12 +6,11 @@
 // only when the line's width changed, and repaints only where it changed. Each segment is
 // drawn where the whole text drawn by a QLabel would have put it.
 #include <QHash>
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
-
-#include <vector>
 
 namespace polarune::app {
 
@@ -42,7 +41,7 @@ class SegmentedLine : public QWidget {
 
   QStringList segments_;
   mutable QHash<QString, qreal> advances_;
-  std::vector<qreal> widths_;
+  QList<qreal> widths_;
   mutable QSize hint_;
 };
 

@@ -7,7 +7,6 @@
 #include "components/custom_app_bar.h"
 #include "components/layout_fence.h"
 #include "components/loading_button.h"
-#include "components/one_line_label.h"
 #include "components/palette_roles.h"
 #include "control/control_clock.h"
 #include "history/history_service.h"
@@ -181,7 +180,7 @@ QWidget* BluetoothList2::row(const std::string& name) {
     linkHealth_ = health;
     texts->addWidget(health);
   } else {
-    auto* subtitle = new OneLineLabel(column);
+    auto* subtitle = new QLabel(column);
     subtitle->setObjectName("deviceSubtitleLabel");
     texts->addWidget(subtitle);
   }

@@ -210,9 +210,6 @@ void MyHomePage::resizeEvent(QResizeEvent* event) {
 void MyHomePage::fitTabs() {
   constexpr int kDensities = 4;  // as in the style sheet: 0 roomy .. 3 tight
   const int room = width();
-  // Polished once for good before its density is changed: a first polish after the
-  // repolishing below would put the application's font back on it.
-  tabs_->ensurePolished();
   for (int density = 0; density < kDensities; ++density) {
     if (tabs_->property("density").toInt() != density || !tabs_->property("density").isValid()) {
       tabs_->setProperty("density", density);
