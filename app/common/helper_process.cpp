@@ -1,14 +1,17 @@
 #include "common/helper_process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <cerrno>
@@ -42,11 +45,15 @@ bool drainPipe(int fd, QByteArray& into) {
   }
 }
 
-// A started helper until it has ended; deletes itself then.
+// A started helper until it has ended; deletes itself then. One still running when the
+// program ends goes with the application object: its child is asked to end, and nothing of
+// it is left behind unreachable (a quit during the start's keyring read, say).
 class RunningHelper : public QObject {
  public:
   RunningHelper(pid_t pid, int out, int err, HelperEnded done)
       : pid_(pid), out_(out), err_(err), done_(std::move(done)) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app && app->thread() == QThread::currentThread()) setParent(app);
     watch(out_, outcome_.out);
     watch(err_, outcome_.err);
     pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
@@ -62,6 +69,9 @@ class RunningHelper : public QObject {
   }
 
   ~RunningHelper() override {
+    // Not reaped yet: the program is ending with the helper still at work. Its answer would
+    // reach no one, so it is told to stop; its exit is not awaited.
+    if (done_) ::kill(pid_, SIGTERM);
     // The notifiers go before the descriptors they watch.
     qDeleteAll(findChildren<QObject*>(Qt::FindDirectChildrenOnly));
     closeHelperFd(pidfd_);

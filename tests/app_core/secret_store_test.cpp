@@ -19,6 +19,7 @@
 
 #include "common/helper_process.h"
 #include "common/secret_store.h"
+#include "process_gone.h"
 #include "qt_app.h"
 
 namespace polarune::app {
@@ -182,18 +183,10 @@ TEST(KeyringHelperTest, GoesWhenTheProgramThatStartedItGoes) {
   const pid_t helper = parent->out.trimmed().toInt();
   ASSERT_GT(helper, 0);
 
-  // Gone: no such process, or only its exit status left for whoever adopted it.
-  const auto gone = [helper] {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(helper));
-    if (!stat.open(QIODevice::ReadOnly)) return true;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close > 0 && line.mid(close + 2, 1) == "Z";
-  };
-  while (!gone() && std::chrono::steady_clock::now() < deadline) {
+  while (!testing::processGone(helper) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  const bool wentWithIt = gone();
+  const bool wentWithIt = testing::processGone(helper);
   if (!wentWithIt) ::kill(helper, SIGKILL);
   ::close(silent);
   EXPECT_TRUE(wentWithIt) << "the helper is still waiting on a bus that never answers";
