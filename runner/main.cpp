@@ -22,6 +22,12 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // On X11 the window is drawn through a shared-memory image, and Qt waits for the X server
+  // (a round trip, two more wake-ups) before painting again where its last image may still be
+  // read: at every loop tick, for the few pixels of the link's age that change in place.
+  // Without the shared image those pixels go over the socket and nothing waits. The
+  // variable, when already set, is the user's to decide.
+  if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) qputenv("QT_XCB_NO_MITSHM", "1");
   QApplication application(argc, argv);
   // The main window quits on close itself; hidden into the tray it is not "closed".
   QApplication::setQuitOnLastWindowClosed(false);
