@@ -1,19 +1,123 @@
 #include "single_instance.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
 
 namespace polarune::runner {
 
 namespace {
 
 constexpr int kAnswerWithinMs = 1000;
+
+// The local socket, on plain POSIX calls: the window maps before anything else loads, and Qt
+// Network would bring a dozen libraries (Kerberos, libproxy) into that time for one socket.
+bool fillAddress(const std::string& path, sockaddr_un* address) {
+  if (path.size() >= sizeof address->sun_path) return false;
+  *address = {};
+  address->sun_family = AF_UNIX;
+  std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
+  return true;
+}
+
+// Listens on `path`, only for this user (the socket file is made 0600, as its folder is the
+// user's own); -1 with the reason in `error`.
+int listenOn(const std::string& path, std::string* error) {
+  sockaddr_un address;
+  if (!fillAddress(path, &address)) {
+    *error = "the path is too long";
+    return -1;
+  }
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) {
+    *error = std::strerror(errno);
+    return -1;
+  }
+  ::unlink(path.c_str());
+  const mode_t before = ::umask(0177);
+  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  const int bindError = errno;
+  ::umask(before);
+  if (!bound || ::listen(fd, 8) != 0) {
+    *error = std::strerror(bound ? errno : bindError);
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int connectTo(const std::string& path) {
+  sockaddr_un address;
+  if (!fillAddress(path, &address)) return -1;
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// One later start's request: a line of at most 64 bytes, answered with "ok", then closed. A
+// client that sends no whole line within the answer time is closed too.
+class Request : public QObject {
+ public:
+  Request(int fd, QObject* parent, std::function<void(const QByteArray&)> handle)
+      : QObject(parent), fd_(fd), handle_(std::move(handle)) {
+    auto* readable = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+    connect(readable, &QSocketNotifier::activated, this, [this] { read(); });
+    auto* patience = new QTimer(this);
+    patience->setSingleShot(true);
+    connect(patience, &QTimer::timeout, this, [this] { finish(); });
+    patience->start(kAnswerWithinMs);
+  }
+  ~Request() override {
+    // The notifier goes before the descriptor it watches.
+    qDeleteAll(findChildren<QObject*>(Qt::FindDirectChildrenOnly));
+    ::close(fd_);
+  }
+
+ private:
+  void read() {
+    if (finished_) return;
+    char chunk[64];
+    const ssize_t n = ::read(fd_, chunk, sizeof chunk);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+    if (n > 0) buffer_.append(chunk, static_cast<qsizetype>(n));
+    const qsizetype end = buffer_.indexOf('\n');
+    if (end < 0 && n > 0 && buffer_.size() < 64) return;  // the rest of the line is to come
+    if (end >= 0) {
+      handle_(buffer_.left(end).trimmed());
+      [[maybe_unused]] const ssize_t sent = ::send(fd_, "ok\n", 3, MSG_NOSIGNAL);
+    }
+    finish();
+  }
+  void finish() {
+    if (finished_) return;
+    finished_ = true;
+    deleteLater();
+  }
+
+  int fd_;
+  std::function<void(const QByteArray&)> handle_;
+  QByteArray buffer_;
+  bool finished_ = false;
+};
 
 }  // namespace
 
@@ -24,7 +128,9 @@ SingleInstance::SingleInstance(const QString& settingsFolder)
   lock_.setStaleLockTime(std::chrono::milliseconds(0));
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+  if (server_ >= 0) ::close(server_);
+}
 
 QString SingleInstance::defaultSettingsFolder() {
   // The folder of the preference store (app/common/storage_manager.cpp).
@@ -73,42 +179,53 @@ SingleInstance::Outcome SingleInstance::claim(bool showOther, std::string* line)
 
   const QString path = socketPath(folder_);
   // We hold the lock: a socket file still there is a crashed run's.
-  QLocalServer::removeServer(path);
-  server_ = new QLocalServer(this);
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  if (!server_->listen(path)) {
-    *line = "polarune: cannot listen on " + path.toStdString() + ": " +
-            server_->errorString().toStdString() + "; a second start will not reach this one";
+  std::string error;
+  server_ = listenOn(path.toStdString(), &error);
+  if (server_ < 0) {
+    *line = "polarune: cannot listen on " + path.toStdString() + ": " + error +
+            "; a second start will not reach this one";
     // Still the one instance: the lock stands.
+    return Outcome::First;
   }
-  connect(server_, &QLocalServer::newConnection, this, [this] {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-      connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-      connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-        if (!socket->canReadLine()) return;
-        const QByteArray request = socket->readLine(64).trimmed();
-        if (request == "show" && show_) show_();
-        socket->write("ok\n");
-        socket->disconnectFromServer();
-      });
+  auto* incoming = new QSocketNotifier(server_, QSocketNotifier::Read, this);
+  connect(incoming, &QSocketNotifier::activated, this, [this] {
+    for (;;) {
+      const int client = ::accept4(server_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+      if (client < 0) break;
+      serve(client);
     }
   });
   return Outcome::First;
 }
 
+void SingleInstance::serve(int client) {
+  new Request(client, this, [this](const QByteArray& request) {
+    if (request == "show" && show_) show_();
+  });
+}
+
 bool SingleInstance::ask(const QByteArray& request) {
-  const QString path = socketPath(folder_);
+  const std::string path = socketPath(folder_).toStdString();
   QDeadlineTimer deadline(kAnswerWithinMs);
   while (!deadline.hasExpired()) {
-    QLocalSocket socket;
-    socket.connectToServer(path);
-    if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
-      socket.write(request);
-      socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()));
-      while (!socket.canReadLine() &&
-             socket.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+    const int fd = connectTo(path);
+    if (fd >= 0) {
+      bool answered = false;
+      if (::send(fd, request.constData(), static_cast<size_t>(request.size()), MSG_NOSIGNAL) ==
+          request.size()) {
+        QByteArray reply;
+        pollfd wait{fd, POLLIN, 0};
+        while (!reply.contains('\n') && !deadline.hasExpired() &&
+               ::poll(&wait, 1, static_cast<int>(deadline.remainingTime())) > 0) {
+          char chunk[16];
+          const ssize_t n = ::read(fd, chunk, sizeof chunk);
+          if (n <= 0) break;
+          reply.append(chunk, static_cast<qsizetype>(n));
+        }
+        answered = reply.left(reply.indexOf('\n')).trimmed() == "ok";
       }
-      if (socket.canReadLine() && socket.readLine().trimmed() == "ok") return true;
+      ::close(fd);
+      if (answered) return true;
     }
     QThread::msleep(50);
   }

@@ -12,8 +12,6 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
-
 namespace polarune::runner {
 
 class SingleInstance final : public QObject {
@@ -40,10 +38,11 @@ class SingleInstance final : public QObject {
 
  private:
   bool ask(const QByteArray& request);
+  void serve(int client);
 
   QString folder_;
   QLockFile lock_;
-  QLocalServer* server_ = nullptr;
+  int server_ = -1;  // the listening socket
   std::function<void()> show_;
 };
 
