@@ -129,7 +129,11 @@ SingleInstance::SingleInstance(const QString& settingsFolder)
 }
 
 SingleInstance::~SingleInstance() {
-  if (server_ >= 0) ::close(server_);
+  if (server_ < 0) return;
+  // The notifiers go before the socket they watch, and the socket file with the socket.
+  qDeleteAll(findChildren<QObject*>(Qt::FindDirectChildrenOnly));
+  ::close(server_);
+  ::unlink(socketPath(folder_).toStdString().c_str());
 }
 
 QString SingleInstance::defaultSettingsFolder() {
