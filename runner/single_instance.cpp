@@ -196,16 +196,12 @@ SingleInstance::Outcome SingleInstance::claim(bool showOther, std::string* line)
     for (;;) {
       const int client = ::accept4(server_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
       if (client < 0) break;
-      serve(client);
+      new Request(client, this, [this](const QByteArray& request) {
+        if (request == "show" && show_) show_();
+      });
     }
   });
   return Outcome::First;
-}
-
-void SingleInstance::serve(int client) {
-  new Request(client, this, [this](const QByteArray& request) {
-    if (request == "show" && show_) show_();
-  });
 }
 
 bool SingleInstance::ask(const QByteArray& request) {

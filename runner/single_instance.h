@@ -38,7 +38,6 @@ class SingleInstance final : public QObject {
 
  private:
   bool ask(const QByteArray& request);
-  void serve(int client);
 
   QString folder_;
   QLockFile lock_;
